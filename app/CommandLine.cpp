@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace brevasto {
 
@@ -27,8 +29,14 @@ void Say(std::FILE *stream, const QString &text)
 
 int Usage(const QString &problem)
 {
-    Say(stderr, QStringLiteral("brevasto: %1\nTry 'brevasto --help' for more.").arg(problem));
+    Say(stderr, QStringLiteral("brevasto: %1 (see 'brevasto --help')").arg(problem));
     return UsageError;
+}
+
+// Blanks and control characters alone are no link: trimmed, nothing would be left.
+bool IsEmptyLink(const QByteArray &link)
+{
+    return TrimLink(std::string_view(link.constData(), static_cast<std::size_t>(link.size()))).empty();
 }
 
 std::optional<PageType> ParseType(const QString &name)
@@ -118,6 +126,10 @@ int Batch(PageType type, const QString &csvPath, const QString &outPath, bool fo
             reject(record.line, problem);
             continue;
         }
+        if (IsEmptyLink(record.fields[1])) {
+            reject(record.line, QStringLiteral("the link is empty"));
+            continue;
+        }
         const QString path = out.filePath(name + extension);
         if (!force && QFileInfo::exists(path)) {
             reject(record.line, QStringLiteral("%1 already exists (--force replaces it)").arg(path));
@@ -139,9 +151,69 @@ int Batch(PageType type, const QString &csvPath, const QString &outPath, bool fo
 
 } // namespace
 
+namespace {
+
+// The options that make Brevasto work without its window. Qt's own window options
+// (-style, -platform, -reverse, ...) are none of these and go to the window.
+const QStringList OwnOptionNames{QStringLiteral("h"),       QStringLiteral("help"),  QStringLiteral("v"),
+                                 QStringLiteral("version"), QStringLiteral("print"), QStringLiteral("type"),
+                                 QStringLiteral("batch"),   QStringLiteral("out"),   QStringLiteral("force")};
+
+bool IsOwnOption(std::string_view argument)
+{
+    for (const QString &name : OwnOptionNames) {
+        const std::string option = (name.size() == 1 ? "-" : "--") + name.toStdString();
+        if (argument == option || (name.size() > 1 && argument.starts_with(option + '=')))
+            return true;
+    }
+    return false;
+}
+
+// Qt's parser speaks in sentences ("Unknown option 'x'."); ours are GNU-style phrases.
+QString AsPhrase(QString text)
+{
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+// Arguments are taken as bytes and decoded as Latin-1, which maps every byte to one
+// character and back: a link reaches the engine byte for byte, valid UTF-8 or not.
+QByteArray Bytes(const QString &argument)
+{
+    return argument.toLatin1();
+}
+
+QString Shown(const QString &argument)
+{
+    return QString::fromUtf8(Bytes(argument));
+}
+
+} // namespace
+
+bool WantsCommandLine(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (IsOwnOption(argument))
+            return true;
+    }
+    return false;
+}
+
 int RunCommandLine(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Help and messages name the program, not the path it was started by.
+    std::vector<char *> arguments(argv, argv + argc);
+    static char programName[] = "brevasto";
+    if (!arguments.empty())
+        arguments[0] = programName;
+    int count = argc;
+    QCoreApplication app(count, arguments.data());
     QCoreApplication::setApplicationName(QStringLiteral("brevasto"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BREVASTO_VERSION));
 
@@ -154,9 +226,12 @@ int RunCommandLine(int argc, char **argv)
         "  brevasto --batch FILE --out DIR [--type TYPE] [--force]\n"
         "      reads CSV rows name,link from FILE and writes DIR/name.php (or .html) for each.\n"
         "\n"
-        "Without arguments, Brevasto opens its window."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+        "Without any of these options Brevasto opens its window, which takes Qt's own\n"
+        "window options such as -style NAME, -platform NAME or -reverse."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
     const QCommandLineOption print(QStringLiteral("print"),
                                    QStringLiteral("Write the page for LINK to standard output."));
     const QCommandLineOption type(
@@ -172,21 +247,28 @@ int RunCommandLine(int argc, char **argv)
                                  QStringLiteral("DIR"));
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("Let --batch replace pages that already exist."));
-    parser.addOptions({print, type, batch, out, force});
+    parser.addOptions({help, version, print, type, batch, out, force});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The affiliate link, with --print."),
                                  QStringLiteral("[LINK]"));
 
-    if (!parser.parse(QCoreApplication::arguments()))
-        return Usage(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp(Success);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
+    QStringList words{QStringLiteral("brevasto")};
+    for (int i = 1; i < argc; ++i)
+        words += QString::fromLatin1(argv[i]);
+    if (!parser.parse(words))
+        return Usage(AsPhrase(Shown(parser.errorText())));
+    if (parser.isSet(help)) {
+        Say(stdout, parser.helpText().trimmed());
+        return Success;
+    }
+    if (parser.isSet(version)) {
+        Say(stdout, QStringLiteral("brevasto %1").arg(QCoreApplication::applicationVersion()));
+        return Success;
+    }
 
     const std::optional<PageType> pageType = ParseType(parser.value(type));
     if (!pageType)
-        return Usage(
-            QStringLiteral("unknown page type \"%1\": use php, standard or java").arg(parser.value(type)));
+        return Usage(QStringLiteral("unknown page type \"%1\": use php, standard or java")
+                         .arg(Shown(parser.value(type))));
     const QStringList links = parser.positionalArguments();
 
     if (parser.isSet(print) == parser.isSet(batch))
@@ -198,14 +280,19 @@ int RunCommandLine(int argc, char **argv)
             return Usage(links.isEmpty()
                              ? QStringLiteral("--print needs the LINK to make a page for")
                              : QStringLiteral("--print takes one LINK, not %1").arg(links.size()));
-        return Print(*pageType, links.first().toUtf8());
+        const QByteArray link = Bytes(links.first());
+        if (IsEmptyLink(link))
+            return Usage(
+                QStringLiteral("the LINK is empty: its page would send visitors back to the page itself"));
+        return Print(*pageType, link);
     }
     if (!links.isEmpty())
         return Usage(
-            QStringLiteral("--batch reads its links from FILE; unexpected \"%1\"").arg(links.first()));
+            QStringLiteral("--batch reads its links from FILE; unexpected \"%1\"").arg(Shown(links.first())));
     if (!parser.isSet(out))
         return Usage(QStringLiteral("--batch needs --out DIR, the folder for the pages"));
-    return Batch(*pageType, parser.value(batch), parser.value(out), parser.isSet(force));
+    return Batch(*pageType, QFile::decodeName(Bytes(parser.value(batch))),
+                 QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force));
 }
 
 } // namespace brevasto

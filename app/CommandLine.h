@@ -2,6 +2,10 @@
 
 namespace brevasto {
 
+// True when the arguments hold one of Brevasto's own options (--print, --batch, --help,
+// --version, ...). Anything else, Qt's window options among them, is for the window.
+bool WantsCommandLine(int argc, char **argv);
+
 // Brevasto without its window: makes pages for links given on the command line or in a
 // CSV file. Returns the process exit code.
 int RunCommandLine(int argc, char **argv);

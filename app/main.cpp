@@ -3,8 +3,9 @@
 
 int main(int argc, char *argv[])
 {
-    // With arguments Brevasto works from the command line and never opens a window.
-    if (argc > 1)
+    // Brevasto's own options make pages without a window; everything else starts the
+    // window, and Qt takes its own options from the arguments.
+    if (brevasto::WantsCommandLine(argc, argv))
         return brevasto::RunCommandLine(argc, argv);
     return brevasto::RunProgram(argc, argv);
 }

@@ -83,7 +83,8 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate(QObject *)
 {
-    Form1->setWindowTitle(QStringLiteral("Brevasto"));
+    // This window, whichever reference it was built for.
+    setWindowTitle(QStringLiteral("Brevasto"));
 }
 
 void TForm1::BitBtn1Click(QObject *)

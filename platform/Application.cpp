@@ -12,8 +12,9 @@ namespace brevasto {
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    // Only closing the main window ends the program, not the closing of another window.
-    setQuitOnLastWindowClosed(false);
+    // Qt's own rule ends the loop once the window has really closed, so a window that
+    // refuses to close keeps the program running; only the main window takes part in it.
+    setQuitOnLastWindowClosed(true);
 }
 
 Application::~Application()
@@ -29,21 +30,9 @@ QString Application::title() const
 void Application::adoptForm(QWidget *form)
 {
     m_forms.emplace_back(form);
-    if (!m_mainForm) {
+    form->setAttribute(Qt::WA_QuitOnClose, !m_mainForm);
+    if (!m_mainForm)
         m_mainForm = form;
-        form->installEventFilter(this);
-    }
-}
-
-bool Application::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_mainForm && event->type() == QEvent::Close) {
-        const bool result = QApplication::eventFilter(watched, event);
-        if (event->isAccepted())
-            quit();
-        return result;
-    }
-    return QApplication::eventFilter(watched, event);
 }
 
 void Application::Run()

@@ -62,9 +62,6 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void adoptForm(QWidget *form);
 

@@ -10,5 +10,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec build/brevasto "$@"
 fi
 
+# Installed here, in sight, so that the last line says only where the picture is.
+scripts/deps.sh xvfb x11-utils imagemagick openbox
 shot=$(scripts/screenshot.sh build/first-view.png)
-echo "No display here: the window ran on a virtual X server. Its first view: $shot"
+echo "No display here, so Brevasto ran on a virtual X server; a picture of its first view: $shot"

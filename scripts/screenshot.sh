@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 shot=$(realpath -m "${1:-build/first-view.png}")
-[ -x build/brevasto ] || scripts/build.sh
-scripts/deps.sh xvfb x11-utils imagemagick openbox
+# Only the picture's path goes to standard output; building and installing talk on stderr.
+[ -x build/brevasto ] || scripts/build.sh >&2
+scripts/deps.sh xvfb x11-utils imagemagick openbox >&2
 
 workdir=$(mktemp -d)
 cleanup() {

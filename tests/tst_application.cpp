@@ -34,6 +34,25 @@ public:
     explicit GoodForm(GoodForm *&reference) { reference = this; }
 };
 
+// A window that may refuse to be closed, as one with unsaved work would.
+class RefusingForm : public QWidget
+{
+public:
+    explicit RefusingForm(RefusingForm *&reference) { reference = this; }
+    bool refuse = true;
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++asked;
+        if (refuse)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
 class FailingForm : public QWidget
 {
 public:
@@ -64,6 +83,7 @@ private slots:
     void firstFormIsTheMainWindow();
     void failedFormLeavesNoReference();
     void closingTheMainWindowEndsTheLoop();
+    void aRefusedCloseKeepsTheLoopRunning();
 
 private:
     QList<brevasto::MessageBoxRequest> m_boxes;
@@ -209,6 +229,34 @@ void tst_Application::closingTheMainWindowEndsTheLoop()
     app->Run();
     QVERIFY(watchdog.isActive());
     QVERIFY(clock.elapsed() >= 40);
+    QVERIFY(main->isHidden());
+    app->DestroyForms();
+}
+
+void tst_Application::aRefusedCloseKeepsTheLoopRunning()
+{
+    auto *app = static_cast<Application *>(QCoreApplication::instance());
+    app->DestroyForms();
+    RefusingForm *main = nullptr;
+    app->CreateForm(main);
+
+    // The first close is refused and the loop goes on; the second is let through.
+    QTimer::singleShot(0, main, [main] { main->close(); });
+    QTimer::singleShot(50, main, [main] {
+        QVERIFY(main->isVisible());
+        main->refuse = false;
+        main->close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, app, [app] { app->exit(99); });
+    watchdog.start(5000);
+    QElapsedTimer clock;
+    clock.start();
+    app->Run();
+    QVERIFY(watchdog.isActive());
+    QVERIFY(clock.elapsed() >= 40);
+    QCOMPARE(main->asked, 2);
     QVERIFY(main->isHidden());
     app->DestroyForms();
 }

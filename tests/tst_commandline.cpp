@@ -64,6 +64,10 @@ private slots:
     void helpAndVersion();
     void usageErrors_data();
     void usageErrors();
+    void bytesReachThePage_data();
+    void bytesReachThePage();
+    void windowOptionsStartTheWindow_data();
+    void windowOptionsStartTheWindow();
     void batch();
     void batchRefusesBadRows();
     void batchKeepsExistingPagesUnlessForced();
@@ -98,8 +102,6 @@ void tst_CommandLine::print_data()
            "</CENTER>\r\n"
            "</noscript>\r\n"
            "</BODY></HTML>\r\n"_ba;
-    QTest::newRow("empty link") << QStringList{u"--print"_s, QString()}
-                                << "<?php $URL=\"\";\r\nheader (\"Location: $URL\");\r\nexit();\r\n?>\r\n"_ba;
     QTest::newRow("non-ASCII") << QStringList{u"--print"_s, u"http://a/gr\u00F6\u00DFe"_s}
                                << "<?php $URL=\"http://a/gr\xC3\xB6\xC3\x9F"
                                   "e\";\r\nheader (\"Location: $URL\");\r\n"
@@ -123,6 +125,11 @@ void tst_CommandLine::helpAndVersion()
     QCOMPARE(help.exitCode, 0);
     for (const char *word : {"--print", "--batch", "--out", "--type", "--force", "LINK"})
         QVERIFY2(help.out.contains(word), word);
+    // It names the program, not the path it was started by, and promises no Qt options
+    // that the command line does not take.
+    QVERIFY2(help.out.startsWith("Usage: brevasto [options] [LINK]\n"), help.out.constData());
+    QVERIFY(!help.out.contains("--help-all"));
+    QCOMPARE(Brevasto({u"-h"_s}).out, help.out);
 
     const Run version = Brevasto({u"--version"_s});
     QCOMPARE(version.exitCode, 0);
@@ -137,7 +144,7 @@ void tst_CommandLine::usageErrors_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("problem");
 
-    QTest::newRow("no mode") << QStringList{u"http://a/"_s}
+    QTest::newRow("no mode") << QStringList{u"--type"_s, u"php"_s, u"http://a/"_s}
                              << "use either --print LINK or --batch FILE --out DIR";
     QTest::newRow("both modes") << QStringList{u"--print"_s, u"--batch"_s, u"f.csv"_s, u"http://a/"_s}
                                 << "use either --print LINK or --batch FILE --out DIR";
@@ -147,9 +154,13 @@ void tst_CommandLine::usageErrors_data()
     QTest::newRow("unknown type") << QStringList{u"--print"_s, u"--type"_s, u"asp"_s, u"http://a/"_s}
                                   << "unknown page type \"asp\"";
     QTest::newRow("type without value")
-        << QStringList{u"--print"_s, u"http://a/"_s, u"--type"_s} << "Missing value after '--type'";
+        << QStringList{u"--print"_s, u"http://a/"_s, u"--type"_s} << "missing value after '--type'";
     QTest::newRow("unknown option") << QStringList{u"--print"_s, u"--colour"_s, u"http://a/"_s}
-                                    << "Unknown option 'colour'";
+                                    << "unknown option 'colour'";
+    // A page for nothing would send every visitor back to the page itself.
+    QTest::newRow("empty link") << QStringList{u"--print"_s, QString()} << "the LINK is empty";
+    QTest::newRow("blank link") << QStringList{u"--print"_s, u"   "_s} << "the LINK is empty";
+    QTest::newRow("control characters only") << QStringList{u"--print"_s, u"\t\r\n"_s} << "the LINK is empty";
     QTest::newRow("out with print") << QStringList{u"--print"_s, u"--out"_s, u"d"_s, u"http://a/"_s}
                                     << "--out and --force go with --batch";
     QTest::newRow("batch without out") << QStringList{u"--batch"_s, u"f.csv"_s} << "--batch needs --out DIR";
@@ -168,6 +179,66 @@ void tst_CommandLine::usageErrors()
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.startsWith("brevasto: ") && QString::fromUtf8(run.err).contains(problem),
              run.err.constData());
+    // Every message in one style, Qt's own included: one line, a lower-case phrase
+    // without a full stop, and where to read more.
+    static const QRegularExpression style(u"^brevasto: [^A-Z].*[^.] \\(see 'brevasto --help'\\)\n$"_s);
+    QVERIFY2(style.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
+}
+
+void tst_CommandLine::bytesReachThePage_data()
+{
+    QTest::addColumn<QByteArray>("link");
+    QTest::newRow("Latin-1 byte") << "http://a.example/caf\xE9"_ba;
+    QTest::newRow("lone continuation byte") << "http://a.example/\x80x"_ba;
+    QTest::newRow("0xFF") << "http://a.example/?q=\xFF"_ba;
+    QTest::newRow("valid UTF-8") << "http://a.example/gr\xC3\xB6\xC3\x9F"
+                                    "e"_ba;
+}
+
+void tst_CommandLine::bytesReachThePage()
+{
+    QFETCH(QByteArray, link);
+
+    // QProcess would encode a QString argument as UTF-8; a shell passes any bytes.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"link"_s);
+    WriteFile(file, link);
+    QProcess shell;
+    shell.start(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" --print \"$(cat \"$1\")\""_s,
+                               QStringLiteral(BREVASTO_PROGRAM), file});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+    QCOMPARE(shell.exitCode(), 0);
+    QCOMPARE(shell.readAllStandardOutput(),
+             "<?php $URL=\"" + link + "\";\r\nheader (\"Location: $URL\");\r\nexit();\r\n?>\r\n");
+}
+
+void tst_CommandLine::windowOptionsStartTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-style Fusion") << QStringList{u"-style"_s, u"Fusion"_s};
+    QTest::newRow("-reverse") << QStringList{u"-reverse"_s};
+    QTest::newRow("--style=Fusion") << QStringList{u"--style=Fusion"_s};
+    QTest::newRow("a bare link") << QStringList{u"http://a/"_s};
+}
+
+void tst_CommandLine::windowOptionsStartTheWindow()
+{
+    QFETCH(QStringList, arguments);
+
+    // Qt's own options are the window's: the program opens its window and stays, where
+    // the command line would have answered and ended at once.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(BREVASTO_PROGRAM), arguments);
+    QVERIFY(process.waitForStarted(30000));
+    QVERIFY2(!process.waitForFinished(1500), process.readAllStandardError().constData());
+    process.kill();
+    QVERIFY(process.waitForFinished(30000));
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(!err.contains("brevasto:") && !err.contains("Unknown option"), err.constData());
 }
 
 void tst_CommandLine::batch()
@@ -213,6 +284,7 @@ void tst_CommandLine::batchRefusesBadRows()
                    "lonely\n"
                    "\"bad\"quote,http://a/\n"
                    "also-good,http://a.example/x?y=1\n"
+                   "blank,\"  \t \"\n"
                    "open,\"http://a/\n"
                    "never closed\n"_ba);
     const QString out = dir.filePath(u"pages"_s);
@@ -230,7 +302,8 @@ void tst_CommandLine::batchRefusesBadRows()
         u"brevasto: line 7: expected 2 fields (name,link), found 3"_s,
         u"brevasto: line 8: expected 2 fields (name,link), found 1"_s,
         u"brevasto: line 9: text after the closing quote of a field"_s,
-        u"brevasto: line 11: a quoted field opened on line 11 is never closed"_s,
+        u"brevasto: line 11: the link is empty"_s,
+        u"brevasto: line 12: a quoted field opened on line 12 is never closed"_s,
     };
     QCOMPARE(errors, expected);
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

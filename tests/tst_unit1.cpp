@@ -71,6 +71,7 @@ private slots:
     void scrollBarsFollowTheClientArea_data();
     void scrollBarsFollowTheClientArea();
 
+    void formCreateWorksOnTheWindowBeingBuilt();
     void startsWithoutPage();
     void firstKeystrokeBuildsThePage();
     void deletingEverythingGivesTheEmptyLinkPage();
@@ -144,6 +145,23 @@ void tst_Unit1::startsWithoutPage()
     QVERIFY(!m_form->findChild<QRadioButton *>(QStringLiteral("RadioButton2"))->isChecked());
     QVERIFY(!m_form->findChild<QRadioButton *>(QStringLiteral("RadioButton3"))->isChecked());
     QCOMPARE(memo1()->document()->characterCount(), 1); // nothing but the end mark
+}
+
+void tst_Unit1::formCreateWorksOnTheWindowBeingBuilt()
+{
+    // A second window, built through a reference of its own while Form1 names another.
+    TForm1 *other = nullptr;
+    std::unique_ptr<TForm1> window(new TForm1(other));
+    QCOMPARE(other, window.get());
+    QCOMPARE(Form1, m_form);
+    m_form->setWindowTitle(u"untouched"_s);
+    window->setWindowTitle(QString());
+    window->FormCreate(window.get());
+    QCOMPARE(window->windowTitle(), u"Brevasto"_s);
+    QCOMPARE(m_form->windowTitle(), u"untouched"_s);
+    window.reset();
+    QCOMPARE(other, nullptr);
+    QCOMPARE(Form1, m_form);
 }
 
 void tst_Unit1::firstKeystrokeBuildsThePage()
