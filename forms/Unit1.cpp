@@ -55,6 +55,17 @@ TForm1::TForm1(TForm1 *&reference)
     Edit1->home(false);
     Edit2->home(false);
 
+    // Said by screen readers, so that a link is known by where it leads before it is
+    // pressed; the addresses live in one place only.
+    const auto opens = [](const char *what, std::string_view address) {
+        return QStringLiteral("Opens %1, %2, in your browser").arg(QLatin1String(what), FromUtf8(address));
+    };
+    Label1->setAccessibleDescription(opens("the maker's web site", brevasto::web::MakerSite));
+    Label2->setAccessibleDescription(
+        opens("the example affiliate link", brevasto::web::ExampleAffiliateLink));
+    Image1->setAccessibleDescription(Label2->accessibleDescription());
+    BitBtn1->setAccessibleDescription(opens("the help page", brevasto::web::HelpPage));
+
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(BitBtn2); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(BitBtn3); });

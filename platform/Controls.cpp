@@ -1,7 +1,9 @@
 #include "Controls.h"
 
+#include "Accessible.h"
 #include "Picture.h"
 
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,11 +18,23 @@ bool IsClick(const QWidget *widget, const QMouseEvent *event)
 
 } // namespace
 
+Label::Label(QWidget *parent)
+    : QLabel(parent)
+{
+    InstallAccessibleInterfaces();
+}
+
 void Label::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
     if (IsClick(this, event))
         emit clicked();
+}
+
+Image::Image(QWidget *parent)
+    : QWidget(parent)
+{
+    InstallAccessibleInterfaces();
 }
 
 void Image::setPicture(const QString &source)
@@ -43,6 +57,28 @@ void Image::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
     if (IsClick(this, event))
         emit clicked();
+}
+
+RadioButton::RadioButton(QWidget *parent)
+    : QRadioButton(parent)
+{
+    InstallAccessibleInterfaces();
+}
+
+QWidget *RadioButton::groupFrame() const
+{
+    if (!parentWidget())
+        return nullptr;
+    for (QGroupBox *frame : parentWidget()->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly)) {
+        if (!frame->title().isEmpty() && frame->geometry().contains(geometry()))
+            return frame;
+    }
+    return nullptr;
+}
+
+bool RadioButton::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
 }
 
 Panel::Panel(QWidget *parent)

@@ -3,17 +3,22 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QRadioButton>
 #include <QWidget>
 
 namespace brevasto {
 
-// A text label that reports a click of the left mouse button released over it.
+// A text label that reports a click of the left mouse button released over it. Screen
+// readers meet it as a link, which its accessible description says where it leads.
 class Label : public QLabel
 {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit Label(QWidget *parent = nullptr);
+
+    // What a click does, for those who cannot click: assistive technology's press.
+    void click() { emit clicked(); }
 
 signals:
     void clicked();
@@ -32,7 +37,9 @@ class Image : public QWidget
     Q_PROPERTY(QString picture READ picture WRITE setPicture)
 
 public:
-    using QWidget::QWidget;
+    explicit Image(QWidget *parent = nullptr);
+
+    void click() { emit clicked(); }
 
     QString picture() const { return m_source; }
     void setPicture(const QString &source);
@@ -48,6 +55,23 @@ protected:
 private:
     QString m_source;
     QImage m_image;
+};
+
+// A radio button as the classic platform has it: its whole rectangle takes the click,
+// not only the circle and the caption. Screen readers learn the captioned frame it is
+// drawn in as its group.
+class RadioButton : public QRadioButton
+{
+    Q_OBJECT
+
+public:
+    explicit RadioButton(QWidget *parent = nullptr);
+
+    // The sibling group frame with a caption whose rectangle holds this button, if any.
+    QWidget *groupFrame() const;
+
+protected:
+    bool hitButton(const QPoint &pos) const override;
 };
 
 // A panel with a double edge, each line one pixel wide: a raised bevel outside

@@ -10,7 +10,8 @@ namespace brevasto {
 // - a push button or radio button takes no typed characters, so while one has the focus
 //   the bare letter of a button's access key ("&Help": H) presses that button;
 // - a radio button is a tab stop only while it is checked, so a group of radio buttons
-//   is one stop in the tab cycle, and that stop moves with the check.
+//   is one stop in the tab cycle, and that stop moves with the check;
+// - the arrow keys move the check through a group in its order, round at the ends.
 // Installed once on a window, after its controls are built.
 class WindowKeyboard : public QObject
 {

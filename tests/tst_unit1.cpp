@@ -11,10 +11,13 @@
 #include "WebAddresses.h"
 #include "WebLinkRows.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 #include <memory>
@@ -52,7 +55,13 @@ private slots:
     void bannerNeedsTheJpegKind();
     void tabCycle_data();
     void tabCycle();
+    void arrowsMoveTheCheck_data();
     void arrowsMoveTheCheck();
+    void radioTakesClicksOnItsWholeRectangle_data();
+    void radioTakesClicksOnItsWholeRectangle();
+    void accessibleNames_data();
+    void accessibleNames();
+    void accessibleGroupsAndPresses();
     void keyboardEntrySelectsTheField();
     void mouseEntryDoesNotSelect();
     void enterPressesTheFocusedButtonOnly();
@@ -310,9 +319,9 @@ void tst_Unit1::geometry_data()
     row("Edit1", "QLineEdit", "Panel1", 112, 32, 361, 21);
     row("Edit2", "QLineEdit", "Panel1", 112, 59, 361, 21);
     row("RadioGroup1", "QGroupBox", "Panel1", 24, 84, 449, 93);
-    row("RadioButton1", "QRadioButton", "Panel1", 48, 112, 225, 17);
-    row("RadioButton2", "QRadioButton", "Panel1", 48, 132, 193, 17);
-    row("RadioButton3", "QRadioButton", "Panel1", 48, 152, 113, 17);
+    row("RadioButton1", "brevasto::RadioButton", "Panel1", 48, 112, 225, 17);
+    row("RadioButton2", "brevasto::RadioButton", "Panel1", 48, 132, 193, 17);
+    row("RadioButton3", "brevasto::RadioButton", "Panel1", 48, 152, 113, 17);
     row("BitBtn3", "QPushButton", "Panel1", 372, 289, 100, 35);
     row("GroupBox1", "QGroupBox", "Panel1", 24, 178, 449, 109);
     row("Memo1", "brevasto::Memo", "GroupBox1", 1, 14, 445, 89);
@@ -490,22 +499,173 @@ void tst_Unit1::tabCycle()
     QCOMPARE(back, expected);
 }
 
+void tst_Unit1::arrowsMoveTheCheck_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+
+    // Left and Up to the previous type, Right and Down to the next, round at the ends.
+    QTest::newRow("Down from PHP") << "RadioButton1" << int(Qt::Key_Down) << "RadioButton2";
+    QTest::newRow("Right from PHP") << "RadioButton1" << int(Qt::Key_Right) << "RadioButton2";
+    QTest::newRow("Right from standard") << "RadioButton2" << int(Qt::Key_Right) << "RadioButton3";
+    QTest::newRow("Left from standard") << "RadioButton2" << int(Qt::Key_Left) << "RadioButton1";
+    QTest::newRow("Up from java") << "RadioButton3" << int(Qt::Key_Up) << "RadioButton2";
+    QTest::newRow("Left from java") << "RadioButton3" << int(Qt::Key_Left) << "RadioButton2";
+    QTest::newRow("Down from java") << "RadioButton3" << int(Qt::Key_Down) << "RadioButton1";
+    QTest::newRow("Left from PHP") << "RadioButton1" << int(Qt::Key_Left) << "RadioButton3";
+    QTest::newRow("Up from PHP") << "RadioButton1" << int(Qt::Key_Up) << "RadioButton3";
+}
+
 void tst_Unit1::arrowsMoveTheCheck()
 {
-    // The keyboard's way through the group: the arrows check the next type, and the result
-    // follows at once.
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+
     edit2()->setText(u"http://b.example/"_s);
-    control("RadioButton1")->setFocus();
-    QTest::keyClick(control("RadioButton1"), Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), control("RadioButton2"));
-    QVERIFY(control<QRadioButton>("RadioButton2")->isChecked());
-    QVERIFY(result().startsWith(u"<HTML><HEAD><TITLE>your-web-site"_s));
-    QTest::keyClick(control("RadioButton2"), Qt::Key_Down);
+    auto *start = control<QRadioButton>(from.toLatin1().constData());
+    start->setChecked(true);
+    start->setFocus();
+    const QString before = result();
+
+    QTest::keyClick(start, Qt::Key(key));
+    auto *target = control<QRadioButton>(to.toLatin1().constData());
+    QCOMPARE(QApplication::focusWidget(), target);
+    QVERIFY(target->isChecked());
+    QVERIFY(!start->isChecked());
+    // The result follows the check at once, and the tab stop moves with it.
+    QVERIFY(result() != before);
+    QCOMPARE(target->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(start->focusPolicy(), Qt::ClickFocus);
+}
+
+void tst_Unit1::radioTakesClicksOnItsWholeRectangle_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("fromBottomRight");
+    // Beside the caption, up to the rectangle's last pixel: all outside the circle and
+    // caption that Qt's own radio button takes clicks on.
+    QTest::newRow("standard, beside its caption") << "RadioButton2" << QPoint(30, 8);
+    QTest::newRow("standard, last pixel") << "RadioButton2" << QPoint(1, 1);
+    QTest::newRow("PHP, beside its caption") << "RadioButton1" << QPoint(10, 8);
+}
+
+void tst_Unit1::radioTakesClicksOnItsWholeRectangle()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, fromBottomRight);
+
+    auto *radio = control<QRadioButton>(name.toLatin1().constData());
+    auto *other = control<QRadioButton>(name == "RadioButton3" ? "RadioButton1" : "RadioButton3");
+    other->setChecked(true);
+    const QPoint at = QPoint(radio->width(), radio->height()) - fromBottomRight;
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    option.text = radio->text();
+    QVERIFY(!radio->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, radio).contains(at));
+    QTest::mouseClick(radio, Qt::LeftButton, {}, at);
+    QVERIFY(radio->isChecked());
+    QVERIFY(!other->isChecked());
+    QCOMPARE(QApplication::focusWidget(), radio);
+    QCOMPARE(radio->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(other->focusPolicy(), Qt::ClickFocus);
+
+    // Outside the rectangle nothing is hit.
+    QTest::mouseClick(control("Panel1"), Qt::LeftButton, {}, radio->geometry().topRight() + QPoint(2, 4));
+    QVERIFY(radio->isChecked());
+}
+
+void tst_Unit1::accessibleNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<QString>("description");
+
+    const auto opens = [](std::string_view address) {
+        return QString::fromLatin1(address.data(), address.size());
+    };
+    QTest::newRow("Image1") << "Image1" << int(QAccessible::Link) << "Brevasto"
+                            << opens(brevasto::web::ExampleAffiliateLink);
+    QTest::newRow("Label1") << "Label1" << int(QAccessible::Link) << "Your Web Site"
+                            << opens(brevasto::web::MakerSite);
+    QTest::newRow("Label2") << "Label2" << int(QAccessible::Link) << "Affiliate Link"
+                            << opens(brevasto::web::ExampleAffiliateLink);
+    // The fields are named by the labels before them.
+    QTest::newRow("Edit1") << "Edit1" << int(QAccessible::EditableText) << "Your Web Site"
+                           << "web site";
+    QTest::newRow("Edit2") << "Edit2" << int(QAccessible::EditableText) << "Affiliate Link"
+                           << "visitors";
+    QTest::newRow("RadioGroup1") << "RadioGroup1" << int(QAccessible::Grouping) << "Type Of Page"
+                                 << "kind";
+    QTest::newRow("RadioButton1") << "RadioButton1" << int(QAccessible::RadioButton)
+                                  << "Php Redirect Page  (Recommended)"
+                                  << "PHP";
+    QTest::newRow("RadioButton2") << "RadioButton2" << int(QAccessible::RadioButton)
+                                  << "Standard Redirect Page"
+                                  << "meta refresh";
+    QTest::newRow("RadioButton3") << "RadioButton3" << int(QAccessible::RadioButton) << "Java Redirect Page"
+                                  << "script";
+    QTest::newRow("BitBtn1") << "BitBtn1" << int(QAccessible::Button) << "Help"
+                             << opens(brevasto::web::HelpPage);
+    QTest::newRow("BitBtn2") << "BitBtn2" << int(QAccessible::Button) << "Paste"
+                             << "clipboard";
+    QTest::newRow("BitBtn3") << "BitBtn3" << int(QAccessible::Button) << "Save To File"
+                             << "file";
+    QTest::newRow("GroupBox1") << "GroupBox1" << int(QAccessible::Grouping) << "Results"
+                               << "redirect page";
+    QTest::newRow("Memo1") << "Memo1" << int(QAccessible::EditableText) << "Results"
+                           << "source";
+}
+
+void tst_Unit1::accessibleNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, spoken);
+    QFETCH(QString, description);
+
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control(name.toLatin1().constData()));
+    QVERIFY(face && face->isValid());
+    QCOMPARE(int(face->role()), role);
+    QCOMPARE(face->text(QAccessible::Name), spoken);
+    QVERIFY2(face->text(QAccessible::Description).contains(description),
+             qPrintable(face->text(QAccessible::Description)));
+}
+
+void tst_Unit1::accessibleGroupsAndPresses()
+{
+    // Each radio button is labelled by the frame it is drawn in, as a member of its group.
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(control("RadioGroup1"));
+    for (const char *name : {"RadioButton1", "RadioButton2", "RadioButton3"}) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control(name));
+        const auto labels = face->relations(QAccessible::Label);
+        QVERIFY2(
+            std::any_of(labels.begin(), labels.end(), [frame](const auto &r) { return r.first == frame; }),
+            name);
+        QCOMPARE(face->state().checkable, true);
+        QCOMPARE(face->state().checked, control<QRadioButton>(name)->isChecked());
+    }
+    // A field's label labels it.
+    const auto editLabels = QAccessible::queryAccessibleInterface(edit2())->relations(QAccessible::Label);
+    QCOMPARE(editLabels.size(), 1);
+    QCOMPARE(editLabels.first().first->object(), control("Label2"));
+
+    // Pressing a link through assistive technology does what a click does.
+    for (const char *name : {"Label1", "Label2", "Image1"}) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control(name));
+        QVERIFY(face->actionInterface());
+        QVERIFY(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    QCOMPARE(m_opened, QStringList({QString::fromLatin1(brevasto::web::MakerSite),
+                                    QString::fromLatin1(brevasto::web::ExampleAffiliateLink),
+                                    QString::fromLatin1(brevasto::web::ExampleAffiliateLink)}));
+    QAccessibleInterface *java = QAccessible::queryAccessibleInterface(control("RadioButton3"));
+    java->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(control<QRadioButton>("RadioButton3")->isChecked());
-    QTest::keyClick(control("RadioButton3"), Qt::Key_Up);
-    QTest::keyClick(control("RadioButton2"), Qt::Key_Up);
-    QVERIFY(control<QRadioButton>("RadioButton1")->isChecked());
-    QCOMPARE(result(), Page(u"http://b.example/"_s));
+    QVERIFY(java->state().checked);
 }
 
 void tst_Unit1::keyboardEntrySelectsTheField()
