@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Page.h"
 #include "Shell.h"
+#include "SystemColours.h"
 #include "WebAddresses.h"
 #include "WindowFrame.h"
 
@@ -33,7 +34,8 @@ TForm1::TForm1(TForm1 *&reference)
     reference = this;
     setupUi(this);
 
-    brevasto::ApplyClassicMetrics(this);
+    brevasto::ApplyClassicStyle(this);
+    brevasto::SystemColours::Install(this);
     // Plain sans-serif families of about the designed width first, narrower ones after,
     // so that every caption keeps its room.
     brevasto::SubstituteMissingFont(

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <algorithm>
@@ -17,9 +18,16 @@ namespace brevasto {
 
 namespace {
 
-class ClassicMetricsStyle : public QProxyStyle
+// Qt's built-in Windows style draws the classic look the window is designed in: sunken
+// three-dimensional field borders, frames with their caption in the frame line, bevelled
+// buttons; this keeps its radio metrics at the designed ones.
+class ClassicStyle : public QProxyStyle
 {
 public:
+    ClassicStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows")))
+    {}
+
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
         switch (metric) {
@@ -82,9 +90,9 @@ void SetFamily(QWidget *window, const QString &family)
 
 } // namespace
 
-void ApplyClassicMetrics(QWidget *window)
+void ApplyClassicStyle(QWidget *window)
 {
-    auto *style = new ClassicMetricsStyle;
+    auto *style = new ClassicStyle;
     style->setParent(window);
     window->setStyle(style);
     for (QWidget *widget : window->findChildren<QWidget *>())

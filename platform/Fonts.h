@@ -6,9 +6,10 @@ class QWidget;
 
 namespace brevasto {
 
-// Gives the window and all its controls the classic metrics the layout was designed
-// with: a radio circle of 13 pixels and 4 pixels between it and the caption.
-void ApplyClassicMetrics(QWidget *window);
+// Gives the window and all its controls the classic look and metrics the layout was
+// designed with: sunken field borders, captioned frames, a radio circle of 13 pixels and
+// 4 pixels between it and the caption.
+void ApplyClassicStyle(QWidget *window);
 
 // True when every caption of the window's labels, buttons and frames is shown whole
 // in its control with the control's present font.

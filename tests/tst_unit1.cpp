@@ -7,6 +7,7 @@
 #include "JpegPicture.h"
 #include "MessageBox.h"
 #include "Shell.h"
+#include "SystemColours.h"
 #include "Unit1.h"
 #include "WebAddresses.h"
 #include "WebLinkRows.h"
@@ -14,10 +15,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QtTest>
 
 #include <memory>
@@ -49,6 +52,9 @@ private slots:
     void captionsFitTheirControls();
     void fontsAndColours_data();
     void fontsAndColours();
+    void textsReadableInEveryPalette_data();
+    void textsReadableInEveryPalette();
+    void classicBordersAndFrames();
     void mousePointers();
     void panelsHaveADoubleBevel();
     void bannerIsDecoded();
@@ -405,6 +411,177 @@ void tst_Unit1::fontsAndColours()
                  m_form->palette().color(QPalette::WindowText));
     // The panels' background is white, and so is whatever lies on them.
     QCOMPARE(control("Panel1")->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+namespace {
+
+QPalette MakePalette(QColor window, QColor windowText, QColor base, QColor text, QColor highlight,
+                     QColor highlightedText)
+{
+    QPalette palette(windowText, window, window.lighter(150), window.darker(200), window.darker(150), text,
+                     QColor(Qt::white), base, window);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    palette.setColor(QPalette::ButtonText, windowText);
+    return palette;
+}
+
+// Where a control's text is drawn, in the window's coordinates: the caption without the
+// circle, the frame's label without its line, a field's inside without its border.
+QRect TextArea(QWidget *widget)
+{
+    QRect area = widget->rect();
+    if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        area = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        area = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        const QFontMetrics metrics(button->font());
+        const int text = metrics.horizontalAdvance(QString(button->text()).remove(u'&'));
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        area = QRect(0, 0, text, metrics.height());
+        area.moveCenter(button->rect().center() + QPoint(icon / 2, 0));
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget)) {
+        return memo->viewport()->geometry().translated(memo->mapTo(widget->window(), QPoint()));
+    } else if (qobject_cast<QLineEdit *>(widget)) {
+        area.adjust(3, 3, -3, -3);
+    }
+    return area.translated(widget->mapTo(widget->window(), QPoint()));
+}
+
+// What is behind a text (the colour most of its area has) and the colour of the text
+// itself (the one that stands out most from it), as drawn.
+std::pair<QColor, QColor> DrawnColours(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), background = it.key();
+    QColor text = QColor::fromRgb(background);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (brevasto::ContrastRatio(QColor::fromRgb(it.key()), QColor::fromRgb(background))
+            > brevasto::ContrastRatio(text, QColor::fromRgb(background)))
+            text = QColor::fromRgb(it.key());
+    return {QColor::fromRgb(background), text};
+}
+
+} // namespace
+
+void tst_Unit1::textsReadableInEveryPalette_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("designed");
+
+    // The classic standard scheme: white panels, black window text.
+    QTest::newRow("standard") << MakePalette(QColor(0xd4, 0xd0, 0xc8), Qt::black, Qt::white, Qt::black,
+                                             QColor(0x0a, 0x24, 0x6a), Qt::white)
+                              << true;
+    // Dark themes: light text, and text on a highlight either white or dark.
+    QTest::newRow("dark, white highlighted text")
+        << MakePalette(QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xee), QColor(0x19, 0x19, 0x19),
+                       QColor(0xee, 0xee, 0xee), QColor(0x2a, 0x82, 0xda), QColor(0xfc, 0xfc, 0xfc))
+        << false;
+    QTest::newRow("dark, dark highlighted text")
+        << MakePalette(QColor(0x2d, 0x2d, 0x2d), QColor(0xdd, 0xdd, 0xdd), QColor(0x1e, 0x1e, 0x1e),
+                       QColor(0xdd, 0xdd, 0xdd), QColor(0x8a, 0xb4, 0xf8), QColor(0x20, 0x21, 0x24))
+        << false;
+    QTest::newRow("high contrast") << MakePalette(Qt::black, Qt::white, Qt::black, Qt::white,
+                                                  QColor(0x1a, 0xeb, 0xff), Qt::black)
+                                   << false;
+}
+
+void tst_Unit1::textsReadableInEveryPalette()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, designed);
+
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette); // as a desktop does when its theme changes
+    edit2()->setText(u"http://b.example/"_s);
+    control("Edit1")->setFocus();
+    QCoreApplication::processEvents();
+    const QImage shot = m_form->grab().toImage();
+    QApplication::setPalette(before);
+
+    for (const char *name : {"Label1", "Label2", "RadioGroup1", "GroupBox1", "RadioButton1", "RadioButton2",
+                             "RadioButton3", "BitBtn1", "BitBtn2", "BitBtn3", "Edit1", "Edit2", "Memo1"}) {
+        const auto [background, text] = DrawnColours(shot, TextArea(control(name)));
+        const qreal contrast = brevasto::ContrastRatio(background, text);
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(u"%1: %2 on %3, %4:1"_s.arg(QLatin1String(name), text.name(), background.name())
+                                .arg(contrast, 0, 'f', 2)));
+    }
+    // The panels take the colour of highlighted text, the window the button face.
+    const QColor panel = palette.color(QPalette::HighlightedText);
+    QCOMPARE(shot.pixel(control("Panel1")->mapTo(m_form, QPoint(10, 250))), panel.rgb());
+    QCOMPARE(shot.pixel(control("Panel2")->mapTo(m_form, QPoint(50, 200))), panel.rgb());
+    if (designed) {
+        // The standard scheme looks exactly as designed (a thin stroke of text may come
+        // out a shade lighter than its colour).
+        const auto near = [](const QColor &drawn, const QColor &colour) {
+            return qAbs(drawn.red() - colour.red()) <= 8 && qAbs(drawn.green() - colour.green()) <= 8
+                   && qAbs(drawn.blue() - colour.blue()) <= 8;
+        };
+        for (const char *name : {"Label1", "GroupBox1"})
+            QVERIFY2(near(DrawnColours(shot, TextArea(control(name))).second, QColor(128, 0, 0)), name);
+        for (const char *name : {"Memo1", "RadioButton2", "Edit2"})
+            QVERIFY2(near(DrawnColours(shot, TextArea(control(name))).second, Qt::black), name);
+        QCOMPARE(shot.pixel(m_form->width() - 2, m_form->height() - 2),
+                 palette.color(QPalette::Button).rgb());
+    }
+}
+
+void tst_Unit1::classicBordersAndFrames()
+{
+    // A sunken border: dark along the top and left, light along the bottom and right.
+    const QImage shot = m_form->grab().toImage();
+    for (const char *name : {"Edit1", "Edit2", "Memo1"}) {
+        QWidget *field = control(name);
+        const QRect r = field->rect().translated(field->mapTo(m_form, QPoint()));
+        const QPalette palette = field->palette();
+        const int x = r.left() + r.width() / 2, y = r.top() + r.height() / 2;
+        QCOMPARE(shot.pixel(x, r.top()), palette.color(QPalette::Dark).rgb());
+        QCOMPARE(shot.pixel(r.left(), y), palette.color(QPalette::Dark).rgb());
+        QCOMPARE(shot.pixel(x, r.top() + 1), palette.color(QPalette::Shadow).rgb());
+        QCOMPARE(shot.pixel(x, r.bottom()), palette.color(QPalette::Light).rgb());
+        QCOMPARE(shot.pixel(r.right(), y), palette.color(QPalette::Light).rgb());
+        QVERIFY2(brevasto::ContrastRatio(palette.color(QPalette::Dark), palette.color(QPalette::Light)) > 1.5,
+                 name);
+    }
+    // A frame's caption stands in its line: the line runs through the caption's height,
+    // and the result area lies wholly inside the frame's line.
+    for (const char *name : {"RadioGroup1", "GroupBox1"}) {
+        auto *group = control<QGroupBox>(name);
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect label =
+            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        const QRect frame =
+            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, group);
+        QVERIFY2(frame.top() > label.top() && frame.top() < label.bottom(), name);
+        const QPoint origin = group->mapTo(m_form, QPoint());
+        QCOMPARE(shot.pixel(origin + QPoint(group->width() / 2, frame.top())),
+                 group->palette().color(QPalette::Dark).rgb());
+        if (group->objectName() == "GroupBox1") {
+            const QRect memo = control("Memo1")->geometry();
+            QVERIFY(memo.top() > frame.top() + 1 && memo.left() >= frame.left()
+                    && memo.right() <= frame.right() && memo.bottom() <= frame.bottom());
+        }
+    }
 }
 
 void tst_Unit1::mousePointers()

@@ -1,0 +1,146 @@
+#include "SystemColours.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cmath>
+
+namespace brevasto {
+
+namespace {
+
+qreal Luminance(const QColor &colour)
+{
+    const auto linear = [](qreal c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+bool IsTextField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractScrollArea *>(widget);
+}
+
+QColor Named(const QWidget *widget, const char *property)
+{
+    return SystemColour(widget->property(property).toString(), QApplication::palette());
+}
+
+} // namespace
+
+QColor SystemColours::Readable(const QColor &text, const QColor &background)
+{
+    // Where the palette's own pair falls short, the replacement is chosen clearly above
+    // the least: thin strokes of small text are drawn a little softer than their colour.
+    if (ContrastRatio(text, background) >= MinimumContrast)
+        return text;
+    return ReadableOn(text, background, ChosenContrast);
+}
+
+QColor SystemColour(const QString &name, const QPalette &palette)
+{
+    static const struct
+    {
+        const char *name;
+        QPalette::ColorRole role;
+    } roles[] = {
+        {"clBtnFace", QPalette::Button},     {"clHighlightText", QPalette::HighlightedText},
+        {"clWindow", QPalette::Base},        {"clWindowText", QPalette::WindowText},
+        {"clBtnHighlight", QPalette::Light}, {"clBtnShadow", QPalette::Dark},
+    };
+    for (const auto &entry : roles) {
+        if (name == QLatin1String(entry.name))
+            return palette.color(QPalette::Active, entry.role);
+    }
+    if (name == QLatin1String("clMaroon"))
+        return QColor(128, 0, 0);
+    if (name == QLatin1String("clBlack"))
+        return QColor(0, 0, 0);
+    return {};
+}
+
+qreal ContrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor &text, const QColor &background, qreal minimum)
+{
+    if (ContrastRatio(text, background) >= minimum)
+        return text;
+    // Black or white always reaches 4.58 on one side, so the walk ends there at worst; a
+    // grey has no hue to keep and goes there at once, as crisp as the palette allows.
+    const bool darker = Luminance(background) > 0.18;
+    const QColor hsl = text.toHsl();
+    if (hsl.hslSaturationF() <= 0.0)
+        return darker ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 1; step <= 100; ++step) {
+        const qreal lightness = darker ? hsl.lightnessF() * (1.0 - step / 100.0)
+                                       : hsl.lightnessF() + (1.0 - hsl.lightnessF()) * step / 100.0;
+        const QColor candidate = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness).toRgb();
+        if (ContrastRatio(candidate, background) >= minimum)
+            return candidate;
+    }
+    return darker ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+SystemColours::SystemColours(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{}
+
+void SystemColours::Install(QWidget *window)
+{
+    auto *colours = new SystemColours(window);
+    colours->apply();
+    window->installEventFilter(colours);
+}
+
+bool SystemColours::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::ApplicationPaletteChange)
+        apply();
+    return QObject::eventFilter(watched, event);
+}
+
+void SystemColours::apply()
+{
+    const QPalette system = QApplication::palette();
+    // Containers come before what lies on them, so each control finds its container's
+    // colours already worked out.
+    QList<QWidget *> widgets{m_window};
+    widgets += m_window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        QWidget *container = widget == m_window ? nullptr : widget->parentWidget();
+        QColor background = Named(widget, "color");
+        if (!background.isValid())
+            background = container ? container->property("brevasto.background").value<QColor>()
+                                   : SystemColour(QStringLiteral("clBtnFace"), system);
+        QColor text = Named(widget, "fontColor");
+        if (!text.isValid())
+            text = container ? container->property("brevasto.text").value<QColor>()
+                             : SystemColour(QStringLiteral("clWindowText"), system);
+        widget->setProperty("brevasto.background", background);
+        widget->setProperty("brevasto.text", text);
+
+        QPalette palette = system;
+        if (IsTextField(widget)) {
+            palette.setColor(QPalette::Base, background);
+            palette.setColor(QPalette::Text, Readable(text, background));
+        } else {
+            palette.setColor(QPalette::Window, background);
+            palette.setColor(QPalette::WindowText, Readable(text, background));
+            // A push button writes its caption on its own face.
+            palette.setColor(QPalette::ButtonText, Readable(text, system.color(QPalette::Button)));
+        }
+        widget->setPalette(palette);
+    }
+}
+
+} // namespace brevasto
