@@ -45,10 +45,9 @@ TForm1::TForm1(TForm1 *&reference)
          QStringLiteral("DejaVu Sans Condensed")});
     BitBtn1->setIcon(QIcon(QStringLiteral(":/resources/help.png")));
     BitBtn1->setIconSize(QSize(18, 18));
-    // A description's position is not applied to a top-level window; its size is kept
-    // for the whole window, frame included.
-    move(253, 147);
-    brevasto::DesignedFrameSize::Install(this, QSize(610, 485), QSize(601, 449));
+    // A description's position is not applied to a top-level window; its place and size
+    // are kept for the whole window, frame included.
+    brevasto::DesignedGeometry::Install(this, QRect(253, 147, 610, 485), QSize(601, 449));
 
     // The initial texts are in place before the link field reports changes, so building
     // the window generates nothing.

@@ -5,13 +5,66 @@
 #include <QEvent>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
+#include <string_view>
 
 namespace brevasto {
 
-Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv)
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+bool choseThePlatform = false;
+
+// Qt ends the process with abort() when no display can be opened: a crash report for
+// what is a plain start-up failure. Said in a sentence instead, with start-up's exit code.
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        std::fprintf(stderr, "brevasto: no display could be opened, neither X11 (DISPLAY) nor Wayland "
+                             "(WAYLAND_DISPLAY); without one, --print and --batch make pages\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+bool HasPlatformArgument(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform")
+            return true;
+    }
+    return false;
+}
+
+// Runs before Qt chooses its platform. A Wayland session without an X server must not be
+// sent to X11 first; where the user named a platform, that choice stands.
+int &PrepareDisplay(int &argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !HasPlatformArgument(argc, argv)
+        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+        choseThePlatform = true;
+    }
+    previousHandler = qInstallMessageHandler(NoDisplayHandler);
+    return argc;
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv)
+    : QApplication(PrepareDisplay(argc, argv), argv)
+{
+    qInstallMessageHandler(previousHandler);
+    // Ours, not the user's: the browsers this program starts choose for themselves.
+    if (choseThePlatform)
+        qunsetenv("QT_QPA_PLATFORM");
     // Qt's own rule ends the loop once the window has really closed, so a window that
     // refuses to close keeps the program running; only the main window takes part in it.
     setQuitOnLastWindowClosed(true);

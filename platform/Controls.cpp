@@ -3,6 +3,7 @@
 #include "Accessible.h"
 #include "Picture.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,6 +42,8 @@ void Image::setPicture(const QString &source)
 {
     m_source = source;
     m_image = PictureKinds::Load(source);
+    m_sharp = QImage();
+    m_sharpTried = false;
     update();
 }
 
@@ -48,8 +51,18 @@ void Image::paintEvent(QPaintEvent *)
 {
     if (m_image.isNull())
         return;
+    if (devicePixelRatioF() > 1.0 && !m_sharpTried) {
+        m_sharpTried = true;
+        const QFileInfo file(m_source);
+        m_sharp = PictureKinds::Load(file.path() + u'/' + file.completeBaseName() + QStringLiteral("@2x.")
+                                     + file.suffix());
+        if (m_sharp.size() == m_image.size() * 2)
+            m_sharp.setDevicePixelRatio(2.0);
+        else
+            m_sharp = QImage(); // not a rendering of this picture
+    }
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), m_image);
+    painter.drawImage(QPoint(0, 0), devicePixelRatioF() > 1.0 && !m_sharp.isNull() ? m_sharp : m_image);
 }
 
 void Image::mouseReleaseEvent(QMouseEvent *event)

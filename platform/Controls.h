@@ -30,7 +30,9 @@ protected:
 // A picture control: draws its picture at natural size from its top-left corner,
 // uncropped and unscaled, and reports clicks anywhere on its rectangle. The picture is
 // named by a file or resource path and made by the registered picture kind for its
-// extension; without such a kind the control stays empty.
+// extension; without such a kind the control stays empty. On a screen that scales, a
+// rendering at twice the size beside it (name@2x.ext) is drawn instead, at the same
+// natural size, so the picture stays sharp.
 class Image : public QWidget
 {
     Q_OBJECT
@@ -55,6 +57,8 @@ protected:
 private:
     QString m_source;
     QImage m_image;
+    QImage m_sharp; // the @2x rendering, read the first time a scaling screen needs it
+    bool m_sharpTried = false;
 };
 
 // A radio button as the classic platform has it: its whole rectangle takes the click,

@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 
 scripts/build.sh
 # php-cli serves the generated pages and Chromium follows them; Xvfb and xdotool give
-# the window a real X server and a user's clicks and keys.
-scripts/deps.sh php-cli xvfb xdotool chromium
+# the window a real X server and a user's clicks and keys; Weston a Wayland compositor.
+scripts/deps.sh php-cli xvfb xdotool chromium weston
 ctest --test-dir build --output-on-failure

@@ -14,7 +14,7 @@ struct Run
     QByteArray err;
 };
 
-Run Brevasto(const QStringList &arguments)
+Run Brevasto(const QStringList &arguments, const QStringList &variables = {})
 {
     QProcess process;
     // No display either way: the command line must never need one.
@@ -22,6 +22,8 @@ Run Brevasto(const QStringList &arguments)
     environment.remove(u"DISPLAY"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.remove(u"QT_QPA_PLATFORM"_s);
+    for (const QString &variable : variables)
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(BREVASTO_PROGRAM), arguments);
     Run run;
@@ -68,6 +70,8 @@ private slots:
     void bytesReachThePage();
     void windowOptionsStartTheWindow_data();
     void windowOptionsStartTheWindow();
+    void noDisplayIsAStartUpFailure_data();
+    void noDisplayIsAStartUpFailure();
     void batch();
     void batchRefusesBadRows();
     void batchKeepsExistingPagesUnlessForced();
@@ -239,6 +243,24 @@ void tst_CommandLine::windowOptionsStartTheWindow()
     QVERIFY(process.waitForFinished(30000));
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(!err.contains("brevasto:") && !err.contains("Unknown option"), err.constData());
+}
+
+void tst_CommandLine::noDisplayIsAStartUpFailure_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::newRow("no display at all") << QStringList{};
+    QTest::newRow("an X server that is not there") << QStringList{u"DISPLAY=:977"_s};
+    QTest::newRow("a Wayland socket that is not there") << QStringList{u"WAYLAND_DISPLAY=brevasto-none"_s};
+}
+
+void tst_CommandLine::noDisplayIsAStartUpFailure()
+{
+    QFETCH(QStringList, variables);
+
+    // The window cannot open: a sentence and start-up's exit status, not a crash.
+    const Run run = Brevasto({}, variables);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("brevasto: no display could be opened"), run.err.constData());
 }
 
 void tst_CommandLine::batch()

@@ -6,16 +6,19 @@
 #include "Fonts.h"
 #include "JpegPicture.h"
 #include "MessageBox.h"
+#include "Picture.h"
 #include "Shell.h"
 #include "SystemColours.h"
 #include "Unit1.h"
 #include "WebAddresses.h"
 #include "WebLinkRows.h"
+#include "WindowFrame.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -49,6 +52,10 @@ private slots:
     void geometry_data();
     void geometry();
     void firstView();
+    void fitOnScreen_data();
+    void fitOnScreen();
+    void placedOnTheScreen();
+    void picturesAreSharp();
     void captionsFitTheirControls();
     void fontsAndColours_data();
     void fontsAndColours();
@@ -361,6 +368,75 @@ void tst_Unit1::firstView()
     // Panel1 lies above the banner's lowest row, and Panel2 above Panel1's right edge.
     QCOMPARE(control("Client")->childAt(300, 120), control("Panel1"));
     QCOMPARE(control("Panel1")->childAt(600, 100), control("Panel2"));
+}
+
+void tst_Unit1::fitOnScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("place");
+
+    const QSize window(610, 485);
+    QTest::newRow("fits: as designed") << QRect(0, 0, 1280, 1024) << QPoint(253, 147);
+    QTest::newRow("fits exactly") << QRect(0, 0, 863, 632) << QPoint(253, 147);
+    QTest::newRow("one pixel short across") << QRect(0, 0, 862, 1024) << QPoint(252, 147);
+    QTest::newRow("scaled by two") << QRect(0, 0, 640, 512) << QPoint(30, 27);
+    QTest::newRow("a panel at the top") << QRect(0, 200, 1280, 824) << QPoint(253, 200);
+    QTest::newRow("a second screen on the left") << QRect(-1280, 0, 1280, 1024) << QPoint(-610, 147);
+    QTest::newRow("smaller than the window") << QRect(0, 0, 500, 400) << QPoint(0, 0);
+}
+
+void tst_Unit1::fitOnScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QPoint, place);
+
+    const QRect designed(QPoint(253, 147), QSize(610, 485));
+    const QPoint fitted = brevasto::FitOnScreen(designed, available);
+    QCOMPARE(fitted, place);
+    if (available.width() >= designed.width() && available.height() >= designed.height())
+        QVERIFY(available.contains(QRect(fitted, designed.size())));
+}
+
+void tst_Unit1::placedOnTheScreen()
+{
+    // Wherever the screen, the whole window is on it; where the designed place allows
+    // that, the window stands there.
+    const QRect available = m_form->screen()->availableGeometry();
+    QTRY_VERIFY2(available.contains(m_form->frameGeometry()),
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(m_form->frameGeometry().x())
+                                .arg(m_form->frameGeometry().y())
+                                .arg(m_form->frameGeometry().width())
+                                .arg(m_form->frameGeometry().height())));
+    const QRect designed(QPoint(253, 147), m_form->frameGeometry().size());
+    QCOMPARE(m_form->frameGeometry().topLeft(), brevasto::FitOnScreen(designed, available));
+    if (available.contains(designed))
+        QCOMPARE(m_form->frameGeometry().topLeft(), QPoint(253, 147));
+}
+
+void tst_Unit1::picturesAreSharp()
+{
+    // The banner and the Help picture are drawn from the rendering made for the screen's
+    // scale: twice the pixels on a screen that scales by two, and the 1x picture at 1x.
+    const qreal scale = m_form->devicePixelRatioF();
+    const bool doubled = scale > 1.0;
+    const QImage banner =
+        brevasto::PictureKinds::Load(doubled ? u":/resources/banner@2x.jpg"_s : u":/resources/banner.jpg"_s)
+            .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(banner.size(), QSize(600, 119) * (doubled ? 2 : 1));
+    QImage drawn = control("Image1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    drawn.setDevicePixelRatio(1.0); // compared pixel for pixel
+    QCOMPARE(drawn.size(), QSize(600, 121) * scale);
+    QCOMPARE(drawn.copy(QRect(QPoint(), banner.size())), banner);
+
+    QImage help(doubled ? u":/resources/help@2x.png"_s : u":/resources/help.png"_s);
+    help.setDevicePixelRatio(1.0);
+    auto *button = control<QPushButton>("BitBtn1");
+    QImage icon = button->icon().pixmap(button->iconSize(), scale).toImage();
+    icon.setDevicePixelRatio(1.0);
+    QCOMPARE(icon.size(), help.size());
+    // Premultiplied, so that fully transparent pixels compare equal whatever their colour.
+    QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             help.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 void tst_Unit1::captionsFitTheirControls()
