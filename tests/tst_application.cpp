@@ -65,6 +65,20 @@ public:
     }
 };
 
+// Runs the application's loop, ended by a watchdog after five seconds at the latest;
+// returns how long it ran, or -1 when the watchdog had to end it.
+qint64 RunBounded(Application *app)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, app, [app] { app->exit(99); });
+    watchdog.start(5000);
+    QElapsedTimer clock;
+    clock.start();
+    app->Run();
+    return watchdog.isActive() ? clock.elapsed() : -1;
+}
+
 } // namespace
 
 class tst_Application : public QObject
@@ -220,15 +234,9 @@ void tst_Application::closingTheMainWindowEndsTheLoop()
     // Closing another window does not end the loop; closing the main window does.
     QTimer::singleShot(0, other, [other] { other->close(); });
     QTimer::singleShot(50, main, [main] { main->close(); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, app, [app] { app->exit(99); });
-    watchdog.start(5000);
-    QElapsedTimer clock;
-    clock.start();
-    app->Run();
-    QVERIFY(watchdog.isActive());
-    QVERIFY(clock.elapsed() >= 40);
+    // The loop ran past the first close and was ended by the second, well before the
+    // watchdog would have ended it.
+    QVERIFY(RunBounded(app) >= 40);
     QVERIFY(main->isHidden());
     app->DestroyForms();
 }
@@ -247,15 +255,9 @@ void tst_Application::aRefusedCloseKeepsTheLoopRunning()
         main->refuse = false;
         main->close();
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, app, [app] { app->exit(99); });
-    watchdog.start(5000);
-    QElapsedTimer clock;
-    clock.start();
-    app->Run();
-    QVERIFY(watchdog.isActive());
-    QVERIFY(clock.elapsed() >= 40);
+    // The loop ran past the first close and was ended by the second, well before the
+    // watchdog would have ended it.
+    QVERIFY(RunBounded(app) >= 40);
     QCOMPARE(main->asked, 2);
     QVERIFY(main->isHidden());
     app->DestroyForms();

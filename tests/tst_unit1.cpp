@@ -491,6 +491,23 @@ void tst_Unit1::fontsAndColours()
 
 namespace {
 
+QRect GroupBoxPart(QGroupBox *group, QStyle::SubControl part)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    return group->style()->subControlRect(QStyle::CC_GroupBox, &option, part, group);
+}
+
+QRect RadioButtonPart(QRadioButton *radio, QStyle::SubElement part)
+{
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    option.text = radio->text();
+    return radio->style()->subElementRect(part, &option, radio);
+}
+
 QPalette MakePalette(QColor window, QColor windowText, QColor base, QColor text, QColor highlight,
                      QColor highlightedText)
 {
@@ -508,16 +525,9 @@ QRect TextArea(QWidget *widget)
 {
     QRect area = widget->rect();
     if (auto *group = qobject_cast<QGroupBox *>(widget)) {
-        QStyleOptionGroupBox option;
-        option.initFrom(group);
-        option.text = group->title();
-        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        area = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        area = GroupBoxPart(group, QStyle::SC_GroupBoxLabel);
     } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
-        QStyleOptionButton option;
-        option.initFrom(radio);
-        option.text = radio->text();
-        area = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        area = RadioButtonPart(radio, QStyle::SE_RadioButtonContents);
     } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
         const QFontMetrics metrics(button->font());
         const int text = metrics.horizontalAdvance(QString(button->text()).remove(u'&'));
@@ -640,14 +650,8 @@ void tst_Unit1::classicBordersAndFrames()
     // and the result area lies wholly inside the frame's line.
     for (const char *name : {"RadioGroup1", "GroupBox1"}) {
         auto *group = control<QGroupBox>(name);
-        QStyleOptionGroupBox option;
-        option.initFrom(group);
-        option.text = group->title();
-        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect label =
-            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
-        const QRect frame =
-            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, group);
+        const QRect label = GroupBoxPart(group, QStyle::SC_GroupBoxLabel);
+        const QRect frame = GroupBoxPart(group, QStyle::SC_GroupBoxFrame);
         QVERIFY2(frame.top() > label.top() && frame.top() < label.bottom(), name);
         const QPoint origin = group->mapTo(m_form, QPoint());
         QCOMPARE(shot.pixel(origin + QPoint(group->width() / 2, frame.top())),
@@ -813,10 +817,7 @@ void tst_Unit1::radioTakesClicksOnItsWholeRectangle()
     auto *other = control<QRadioButton>(name == "RadioButton3" ? "RadioButton1" : "RadioButton3");
     other->setChecked(true);
     const QPoint at = QPoint(radio->width(), radio->height()) - fromBottomRight;
-    QStyleOptionButton option;
-    option.initFrom(radio);
-    option.text = radio->text();
-    QVERIFY(!radio->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, radio).contains(at));
+    QVERIFY(!RadioButtonPart(radio, QStyle::SE_RadioButtonClickRect).contains(at));
     QTest::mouseClick(radio, Qt::LeftButton, {}, at);
     QVERIFY(radio->isChecked());
     QVERIFY(!other->isChecked());
