@@ -1,6 +1,6 @@
-// The web links as a user meets them: the real window on its own X server, clicked and
-// typed at through X by xdotool, handing addresses to a browser that $BROWSER names, here
-// a script that writes down what it is given.
+// The web links and the page-type choice as a user meets them: the real window on its own
+// X server, clicked and typed at through X by xdotool, handing addresses to a browser that
+// $BROWSER names, here a script that writes down what it is given.
 
 #include "Application.h"
 #include "JpegPicture.h"
@@ -81,9 +81,13 @@ private slots:
     void altHFromTheLinkField();
     void clicks_data();
     void clicks();
+    void radioBesideItsCaption();
 
 private:
-    void clickAt(QWidget *widget);
+    void clickAt(QWidget *widget, QPoint at);
+    void clickAt(QWidget *widget) { clickAt(widget, QPoint(6, widget->height() / 2)); }
+    // A web link touches neither the result area nor the link field.
+    void linkLeftTheWindowAlone();
 
     brevasto::JpegPictureKind m_jpeg;
     QString m_link;
@@ -101,18 +105,21 @@ void tst_WebLinks::init()
     m_link = Form1->Edit2->text();
 }
 
-void tst_WebLinks::cleanup()
+void tst_WebLinks::linkLeftTheWindowAlone()
 {
-    // The result area is never touched by a web link, and the link field keeps its text.
     QCOMPARE(Form1->Memo1->document()->characterCount(), 1);
     QCOMPARE(Form1->Edit2->text(), m_link);
+}
+
+void tst_WebLinks::cleanup()
+{
     static_cast<brevasto::Application *>(QCoreApplication::instance())->DestroyForms();
     QCOMPARE(Form1, nullptr);
 }
 
-void tst_WebLinks::clickAt(QWidget *widget)
+void tst_WebLinks::clickAt(QWidget *widget, QPoint local)
 {
-    const QPoint at = widget->mapToGlobal(QPoint(6, widget->height() / 2));
+    const QPoint at = widget->mapToGlobal(local);
     QVERIFY(Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                      QStringLiteral("click"), QStringLiteral("1")}));
 }
@@ -122,6 +129,7 @@ void tst_WebLinks::enterRightAfterStart()
     QCOMPARE(QApplication::focusWidget(), Form1->BitBtn1);
     QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QTRY_COMPARE_WITH_TIMEOUT(Opened(), QStringList{QString::fromLatin1(brevasto::web::HelpPage)}, WaitMs);
+    linkLeftTheWindowAlone();
 }
 
 void tst_WebLinks::altHFromTheLinkField()
@@ -130,6 +138,7 @@ void tst_WebLinks::altHFromTheLinkField()
     QTRY_COMPARE(QApplication::focusWidget(), Form1->Edit2);
     QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("alt+h")}));
     QTRY_COMPARE_WITH_TIMEOUT(Opened(), QStringList{QString::fromLatin1(brevasto::web::HelpPage)}, WaitMs);
+    linkLeftTheWindowAlone();
 }
 
 void tst_WebLinks::clicks_data()
@@ -148,6 +157,26 @@ void tst_WebLinks::clicks()
     QTRY_COMPARE_WITH_TIMEOUT(Opened(), QStringList{address}, WaitMs);
     clickAt(target);
     QTRY_COMPARE_WITH_TIMEOUT(Opened(), QStringList({address, address}), WaitMs);
+    linkLeftTheWindowAlone();
+}
+
+void tst_WebLinks::radioBesideItsCaption()
+{
+    // A real click in the blank right of "Standard Redirect Page", inside the button's
+    // rectangle, chooses it; then the arrows walk on through the group and round.
+    QRadioButton *standard = Form1->RadioButton2;
+    clickAt(standard, QPoint(standard->width() - 10, standard->height() / 2));
+    QTRY_VERIFY(standard->isChecked());
+    QCOMPARE(QApplication::focusWidget(), standard);
+    QVERIFY(Form1->Memo1->toPlainText().startsWith(QStringLiteral("<HTML>")));
+    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+    QTRY_VERIFY(Form1->RadioButton3->isChecked());
+    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+    QTRY_VERIFY(Form1->RadioButton1->isChecked());
+    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("Left")}));
+    QTRY_VERIFY(Form1->RadioButton3->isChecked());
+    QCOMPARE(QApplication::focusWidget(), Form1->RadioButton3);
+    QVERIFY(Opened().isEmpty());
 }
 
 int main(int argc, char *argv[])
