@@ -2,13 +2,13 @@
 
 #include "Csv.h"
 #include "Page.h"
+#include "PageFiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <optional>
@@ -99,6 +99,7 @@ int Batch(PageType type, const QString &csvPath, const QString &outPath, bool fo
     }
     const QString extension = type == PageType::Php ? QStringLiteral(".php") : QStringLiteral(".html");
 
+    PageFiles files;
     int written = 0;
     int failed = 0;
     const auto reject = [&failed](int line, const QString &why) {
@@ -135,13 +136,18 @@ int Batch(PageType type, const QString &csvPath, const QString &outPath, bool fo
             reject(record.line, QStringLiteral("%1 already exists (--force replaces it)").arg(path));
             continue;
         }
-        QSaveFile file(path);
-        const QByteArray page = PageBytes(type, record.fields[1]);
-        if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit()) {
-            reject(record.line, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        QString error;
+        if (!files.write(path, PageBytes(type, record.fields[1]), error)) {
+            reject(record.line, QStringLiteral("cannot write %1: %2").arg(path, error));
             continue;
         }
         ++written;
+    }
+
+    // Only what is on disk is reported written.
+    if (QString error; written > 0 && !files.sync(outPath, error)) {
+        Say(stderr, QStringLiteral("brevasto: cannot make the pages in %1 durable: %2").arg(outPath, error));
+        return Failure;
     }
 
     Say(stdout, written == 1 ? QStringLiteral("1 page written to %1").arg(outPath)

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -70,11 +72,13 @@ private slots:
     void bytesReachThePage();
     void windowOptionsStartTheWindow_data();
     void windowOptionsStartTheWindow();
+    void windowModuleMissing();
     void noDisplayIsAStartUpFailure_data();
     void noDisplayIsAStartUpFailure();
     void batch();
     void batchRefusesBadRows();
     void batchKeepsExistingPagesUnlessForced();
+    void batchPagesAreServable();
     void batchCannotWrite_data();
     void batchCannotWrite();
 };
@@ -245,6 +249,25 @@ void tst_CommandLine::windowOptionsStartTheWindow()
     QVERIFY2(!err.contains("brevasto:") && !err.contains("Unknown option"), err.constData());
 }
 
+void tst_CommandLine::windowModuleMissing()
+{
+    // The program alone, without the module that holds its window: the command line
+    // still works, and the window's absence is told, not crashed on.
+    QTemporaryDir dir;
+    const QString lonely = dir.filePath(u"brevasto"_s);
+    QVERIFY(QFile::copy(QStringLiteral(BREVASTO_PROGRAM), lonely));
+    QProcess process;
+    process.start(lonely, {u"--print"_s, u"http://a.example/x?y=1"_s});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.readAllStandardOutput(), PhpPage);
+    process.start(lonely, {});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().startsWith(
+        "brevasto: cannot load the window module brevasto-window; "));
+}
+
 void tst_CommandLine::noDisplayIsAStartUpFailure_data()
 {
     QTest::addColumn<QStringList>("variables");
@@ -351,6 +374,36 @@ void tst_CommandLine::batchKeepsExistingPagesUnlessForced()
     QCOMPARE(forced.exitCode, 0);
     QCOMPARE(forced.err, QByteArray());
     QVERIFY(ReadFile(dir.filePath(u"go.php"_s)).startsWith("<?php $URL=\"http://b.example/\";"));
+}
+
+void tst_CommandLine::batchPagesAreServable()
+{
+    // A new page can be read by the web server like any file the user makes (0666 less
+    // the umask, not a temporary file's 0600); a replaced page keeps the permissions the
+    // user gave it. No temporary file is left beside them.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "go,http://a.example/x?y=1\n"_ba);
+    const QString out = dir.filePath(u"pages"_s);
+    QVERIFY(QDir().mkpath(out));
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, out}).exitCode, 0);
+    struct stat page
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(out + u"/go.php"_s).constData(), &page), 0);
+    QCOMPARE(page.st_mode & 0777, 0666 & ~mask);
+
+    QCOMPARE(::chmod(QFile::encodeName(out + u"/go.php"_s).constData(), 0640), 0);
+    WriteFile(csv, "go,http://b.example/\n"_ba);
+    QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--force"_s}).exitCode, 0);
+    QCOMPARE(::stat(QFile::encodeName(out + u"/go.php"_s).constData(), &page), 0);
+    QCOMPARE(page.st_mode & 0777, mode_t(0640));
+    QVERIFY(ReadFile(out + u"/go.php"_s).startsWith("<?php $URL=\"http://b.example/\";"));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"go.php"_s});
 }
 
 void tst_CommandLine::batchCannotWrite_data()

@@ -1,0 +1,93 @@
+#include "PageFiles.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brevasto {
+
+namespace {
+
+QString Reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool WriteAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PageFiles::write(const QString &path, const QByteArray &bytes, QString &error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old
+    {
+    };
+    const bool replacing = ::stat(target.constData(), &old) == 0;
+
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + ".brevasto-" + QByteArray::number(qint64(::getpid())) + '-'
+                    + QByteArray::number(++m_counter);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = Reason(errno);
+        return false;
+    }
+
+    bool ok = WriteAll(fd, bytes);
+    if (ok && replacing)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0 && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temporary.constData(), target.constData()) == 0)
+        return true;
+    error = Reason(ok ? errno : writeError);
+    ::unlink(temporary.constData());
+    return false;
+}
+
+bool PageFiles::sync(const QString &folder, QString &error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = Reason(errno);
+        return false;
+    }
+#ifdef __linux__
+    // The pages' data and the folder's entries in one call.
+    bool ok = ::syncfs(fd) == 0;
+#else
+    ::sync();
+    bool ok = ::fsync(fd) == 0;
+#endif
+    if (!ok)
+        error = Reason(errno);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace brevasto

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace brevasto {
+
+// Writes the pages of one run into a folder, fast and safely: each page is written beside
+// its name and renamed into place, so nobody ever sees half a page, and one sync of the
+// file system at the end makes every page complete on disk. A page that replaces another
+// is synced before its rename, so that after a crash its name holds the old page or the
+// new one, never an empty or partial file.
+class PageFiles
+{
+public:
+    // Writes `bytes` as `path`, replacing what is there. The file takes the replaced
+    // file's permissions, or those a new file gets (0666 less the umask). On failure
+    // returns false with the reason in `error`, and nothing is left behind.
+    bool write(const QString &path, const QByteArray &bytes, QString &error);
+
+    // Makes everything written so far durable; false with the reason when that failed.
+    bool sync(const QString &folder, QString &error);
+
+private:
+    unsigned m_counter = 0;
+};
+
+} // namespace brevasto
