@@ -9,7 +9,9 @@ namespace brevasto {
 
 // The line list of a multi-line text control, as the rest of the program sees it:
 // lines separated by CR LF, where an empty rest after the last line break is not a line.
-// Characters are taken raw from the document, so a non-breaking space stays one.
+// Characters are taken raw from the document, so a non-breaking space stays one. A line
+// of several KB is held in pieces so that the control stays quick at any length; that is
+// seen nowhere but in where its wrapped display breaks.
 class MemoLines
 {
 public:

@@ -5,6 +5,7 @@
 #include "FileDialog.h"
 #include "Fonts.h"
 #include "JpegPicture.h"
+#include "Memo.h"
 #include "MessageBox.h"
 #include "Picture.h"
 #include "Shell.h"
@@ -107,10 +108,7 @@ private slots:
 private:
     QLineEdit *edit2() const { return m_form->findChild<QLineEdit *>(QStringLiteral("Edit2")); }
     QPlainTextEdit *memo1() const { return m_form->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")); }
-    QString result() const
-    {
-        return memo1()->document()->toRawText().replace(QChar::ParagraphSeparator, "\r\n");
-    }
+    QString result() const { return static_cast<brevasto::Memo *>(memo1())->lines().text(); }
 
     template <class T = QWidget> T *control(const char *name) const
     {
@@ -309,6 +307,13 @@ void tst_Unit1::pastedLongLinkIsPlacedWhole()
     QTest::keySequence(edit2(), QKeySequence::Paste);
     QCOMPARE(edit2()->text(), link);
     QCOMPARE(result(), Page(link));
+
+    // The whole page leaves the result area as it is, however it is held.
+    memo1()->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keySequence(memo1(), QKeySequence::SelectAll);
+    QTest::keySequence(memo1(), QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), Page(link));
 }
 
 void tst_Unit1::geometry_data()
