@@ -1,0 +1,224 @@
+// The window as a user meets it, on the platform it is given (for instance Xvfb): for
+// links of several sizes, with and without blanks, and every page type, the time from a
+// keystroke in the link field to the new page painted in the result area, side by side
+// with the floor (a bare QPlainTextEdit 445 x 89 wrapping anywhere and a bare QLineEdit
+// given the same text, in the same run); a 10 MB paste; start-up and peak memory against
+// a bare window of the same size. Prints one table.
+//
+// Usage: bench_window [KEYSTROKES]
+
+#include "Application.h"
+#include "JpegPicture.h"
+#include "Page.h"
+#include "Program.h"
+#include "Unit1.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <time.h>
+
+namespace {
+
+double Percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(share * values.size()))];
+}
+
+double NowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The process's peak resident memory, in MB.
+double PeakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+QString Link(int size, bool blanks)
+{
+    QString link = QStringLiteral("http://shop.example/p?");
+    while (link.size() < size)
+        link += blanks && link.size() % 40 == 39 ? u' ' : QChar(char16_t(u'a' + link.size() % 26));
+    return link;
+}
+
+// Everything the keystroke asked for, painted: the events it posted, then a synchronous
+// paint of the window.
+void Painted(QWidget *window)
+{
+    QCoreApplication::processEvents();
+    window->repaint();
+    QCoreApplication::processEvents();
+}
+
+std::vector<double> Keystrokes(QWidget *window, QLineEdit *field, int count,
+                               const std::function<void()> &after)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        const double start = NowMs();
+        QTest::keyClick(field, i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
+        after();
+        Painted(window);
+        times.push_back(NowMs() - start);
+    }
+    return times;
+}
+
+// A bare window of the program's size, or the program's own, started in this process:
+// the time from the process's start to its first painted frame, and its peak memory.
+int StartUp(bool bare, double spawned)
+{
+    int argc = 1;
+    static char name[] = "bench_window";
+    static char *argv[] = {name, nullptr};
+    const auto report = [spawned](QWidget *window) {
+        QTimer::singleShot(0, window, [window, spawned] {
+            window->repaint();
+            std::printf("%.2f %.1f\n", NowMs() - spawned, PeakMb());
+            std::fflush(stdout);
+            window->close();
+        });
+    };
+    if (bare) {
+        QApplication app(argc, argv);
+        QWidget window;
+        window.resize(610, 485);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+        report(&window);
+        return app.exec();
+    }
+    brevasto::ProgramHooks hooks;
+    hooks.whenRunning = [&](brevasto::Application &) {
+        QTest::qWaitForWindowExposed(Form1);
+        report(Form1);
+    };
+    return brevasto::RunProgram(argc, argv, hooks);
+}
+
+struct StartUpRun
+{
+    double ms = -1;
+    double mb = -1;
+};
+
+StartUpRun SpawnStartUp(const QString &mode)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {mode, QString::number(NowMs(), 'f', 3)});
+    process.waitForFinished(60000);
+    const QList<QByteArray> words = process.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() != 2)
+        return {};
+    return {words[0].toDouble(), words[1].toDouble()};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && (qstrcmp(argv[1], "--start-bare") == 0 || qstrcmp(argv[1], "--start-program") == 0))
+        return StartUp(qstrcmp(argv[1], "--start-bare") == 0, std::atof(argv[2]));
+
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 30;
+    brevasto::JpegPictureKind jpeg;
+    new TForm1(Form1);
+    Form1->show();
+    QTest::qWaitForWindowExposed(Form1);
+
+    QWidget floor;
+    floor.resize(610, 485);
+    auto *floorEdit = new QLineEdit(&floor);
+    floorEdit->setMaxLength(std::numeric_limits<int>::max());
+    floorEdit->setGeometry(112, 59, 361, 21);
+    auto *floorMemo = new QPlainTextEdit(&floor);
+    floorMemo->setGeometry(25, 192, 445, 89);
+    floorMemo->setWordWrapMode(QTextOption::WrapAnywhere);
+    floor.show();
+    QTest::qWaitForWindowExposed(&floor);
+
+    std::printf(
+        "Keystroke in the link field to the new page painted, ms: median (p95) over %d keystrokes\n\n",
+        count);
+    std::printf("| link | blanks | page | Brevasto | floor | ratio |\n|---|---|---|---|---|---|\n");
+    const struct
+    {
+        const char *name;
+        QRadioButton *button;
+        brevasto::PageType type;
+    } types[] = {{"php", Form1->RadioButton1, brevasto::PageType::Php},
+                 {"standard", Form1->RadioButton2, brevasto::PageType::Standard},
+                 {"java", Form1->RadioButton3, brevasto::PageType::Java}};
+    for (const int size : {100, 2048, 20480, 102400, 1048576}) {
+        for (const bool blanks : {false, true}) {
+            const QString link = Link(size, blanks);
+            for (const auto &type : types) {
+                type.button->setChecked(true);
+                Form1->Edit2->setText(link);
+                Form1->Edit2->setFocus();
+                Form1->Edit2->end(false);
+                floorEdit->setText(link);
+                floorEdit->end(false);
+                Painted(Form1);
+                const std::vector<double> mine = Keystrokes(Form1, Form1->Edit2, count, [] {});
+                const std::vector<double> bare = Keystrokes(&floor, floorEdit, count, [&] {
+                    const QByteArray bytes = floorEdit->text().toUtf8();
+                    floorMemo->setPlainText(QString::fromStdString(brevasto::PageText(
+                        brevasto::MakePage(type.type, std::string_view(bytes.constData(), bytes.size())))));
+                });
+                std::printf("| %d B | %s | %s | %.1f (%.1f) | %.1f (%.1f) | %.2f |\n", size,
+                            blanks ? "yes" : "no", type.name, Percentile(mine, 0.5), Percentile(mine, 0.95),
+                            Percentile(bare, 0.5), Percentile(bare, 0.95),
+                            Percentile(mine, 0.5) / Percentile(bare, 0.5));
+                std::fflush(stdout);
+            }
+        }
+    }
+
+    // The 10 MB paste through the Paste button: until the user has the window back.
+    Form1->RadioButton1->setChecked(true);
+    QApplication::clipboard()->setText(Link(10 << 20, false));
+    const double before = NowMs();
+    Form1->BitBtn2->click();
+    Painted(Form1);
+    std::printf("\n10 MB paste (Paste button) to the page painted: %.0f ms; peak memory so far %.0f MB\n",
+                NowMs() - before, PeakMb());
+
+    std::vector<double> program, bare, programMb, bareMb;
+    for (int round = 0; round < 20; ++round) {
+        const StartUpRun mine = SpawnStartUp(QStringLiteral("--start-program"));
+        const StartUpRun plain = SpawnStartUp(QStringLiteral("--start-bare"));
+        program.push_back(mine.ms);
+        programMb.push_back(mine.mb);
+        bare.push_back(plain.ms);
+        bareMb.push_back(plain.mb);
+    }
+    std::printf("\nStart-up to the first painted frame, median of 20, interleaved: Brevasto %.1f ms, bare "
+                "window %.1f ms (ratio %.2f); peak memory %.1f MB against %.1f MB\n",
+                Percentile(program, 0.5), Percentile(bare, 0.5),
+                Percentile(program, 0.5) / Percentile(bare, 0.5), Percentile(programMb, 0.5),
+                Percentile(bareMb, 0.5));
+    delete Form1;
+    return 0;
+}
