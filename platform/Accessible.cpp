@@ -103,6 +103,9 @@ QAccessibleInterface *Factory(const QString &className, QObject *object)
         return new LinkInterface<Label>(static_cast<Label *>(object));
     if (className == QLatin1String("brevasto::Image"))
         return new LinkInterface<Image>(static_cast<Image *>(object));
+    // A panel holds controls that belong together: a pane, not a decorative border.
+    if (className == QLatin1String("brevasto::Panel"))
+        return new QAccessibleWidget(static_cast<Panel *>(object), QAccessible::Pane);
     if (className == QLatin1String("brevasto::RadioButton"))
         return new RadioButtonInterface(static_cast<RadioButton *>(object));
     return nullptr;

@@ -97,6 +97,7 @@ bool RadioButton::hitButton(const QPoint &pos) const
 Panel::Panel(QWidget *parent)
     : QFrame(parent)
 {
+    InstallAccessibleInterfaces();
     setFrameStyle(QFrame::NoFrame);
     setAutoFillBackground(true);
 }

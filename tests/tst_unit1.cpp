@@ -845,6 +845,10 @@ void tst_Unit1::accessibleNames_data()
     const auto opens = [](std::string_view address) {
         return QString::fromLatin1(address.data(), address.size());
     };
+    QTest::newRow("Panel1") << "Panel1" << int(QAccessible::Pane) << "Redirect page"
+                            << "page made for the link";
+    QTest::newRow("Panel2") << "Panel2" << int(QAccessible::Pane) << "Help and Paste"
+                            << "clipboard";
     QTest::newRow("Image1") << "Image1" << int(QAccessible::Link) << "Brevasto"
                             << opens(brevasto::web::ExampleAffiliateLink);
     QTest::newRow("Label1") << "Label1" << int(QAccessible::Link) << "Your Web Site"
