@@ -6,9 +6,41 @@ namespace brevasto {
 
 namespace {
 
+constexpr char Hex[] = "0123456789ABCDEF";
+
 bool IsBlankOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
+}
+
+void AppendEncoded(std::string &to, unsigned char byte)
+{
+    to += '%';
+    to += Hex[byte >> 4];
+    to += Hex[byte & 0xF];
+}
+
+bool IsLineTerminatorAt(std::string_view text, std::size_t i)
+{
+    return text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9";
+}
+
+// The link's scheme as a browser's URL parser reads it, in lower case; empty when the
+// link has none. Leading controls and blanks are gone already, and so are tabs and line
+// breaks.
+std::string Scheme(std::string_view link)
+{
+    std::string scheme;
+    for (const char c : link) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (c == ':')
+            return scheme;
+        if (!letter && (scheme.empty() || (!digit && c != '+' && c != '-' && c != '.')))
+            return {};
+        scheme += static_cast<char>(c | 0x20);
+    }
+    return {};
 }
 
 } // namespace
@@ -26,22 +58,47 @@ std::string TrimLink(std::string_view link)
 
 std::string CleanLink(std::string_view link)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string clean;
     clean.reserve(link.size());
-    for (const char c : link) {
+    for (std::size_t i = 0; i < link.size(); ++i) {
+        const char c = link[i];
         const auto code = static_cast<unsigned char>(c);
         if (c == '\t' || c == '\r' || c == '\n')
             continue;
         if (code < 32 || code == 127) {
-            clean += '%';
-            clean += hex[code >> 4];
-            clean += hex[code & 0xF];
+            AppendEncoded(clean, code);
+            continue;
+        }
+        if (IsLineTerminatorAt(link, i)) {
+            for (std::size_t k = 0; k < 3; ++k)
+                AppendEncoded(clean, static_cast<unsigned char>(link[i + k]));
+            i += 2;
             continue;
         }
         clean += c;
     }
     return clean;
+}
+
+std::string AsciiLink(std::string_view link)
+{
+    std::string ascii;
+    ascii.reserve(link.size());
+    for (const char c : link) {
+        if (static_cast<unsigned char>(c) >= 128)
+            AppendEncoded(ascii, static_cast<unsigned char>(c));
+        else
+            ascii += c;
+    }
+    return ascii;
+}
+
+std::string Unscriptable(std::string_view link)
+{
+    const std::string scheme = Scheme(link);
+    if (scheme != "javascript" && scheme != "vbscript")
+        return std::string(link);
+    return std::string(link.substr(0, scheme.size())) + "%3A" + std::string(link.substr(scheme.size() + 1));
 }
 
 std::string PhpLink(std::string_view rawLink)
@@ -104,7 +161,7 @@ std::string JsSingleQuoted(std::string_view text)
 
 std::string RefreshLink(std::string_view rawLink)
 {
-    std::string link = CleanLink(TrimLink(rawLink));
+    std::string link = AsciiLink(CleanLink(TrimLink(rawLink)));
     if (link.empty() || (link.front() != '"' && link.front() != '\''))
         return link;
     std::string quoted = "\"";
@@ -125,7 +182,7 @@ std::vector<Placement> PlaceLink(PageType type, std::string_view rawLink)
     case PageType::Java: {
         // The placeholder stands in two places that want different writing; each is
         // found by the template text around it, which no written link can hold.
-        const std::string link = CleanLink(TrimLink(rawLink));
+        const std::string link = Unscriptable(AsciiLink(CleanLink(TrimLink(rawLink))));
         return {
             {"replace('" + placeholder + "')", "replace('" + HtmlAttribute(JsSingleQuoted(link)) + "')"},
             {"href=\"" + placeholder + "\"", "href=\"" + HtmlAttribute(link) + "\""},

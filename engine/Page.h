@@ -9,8 +9,10 @@
 
 namespace brevasto {
 
-// All functions here work on bytes; text from the user arrives as UTF-8, and bytes of
-// 128 and above are never changed, so UTF-8 stays intact.
+// All functions here work on bytes; text from the user arrives as UTF-8 (or any bytes at
+// all, from the command line). The PHP page keeps bytes of 128 and above as they are;
+// the HTML pages write them percent-encoded, as the browser would send them, so that
+// those pages are pure ASCII and land the same whatever charset a server declares.
 
 // Removes every byte of code 0 to 32 from both ends and nothing else: a non-breaking
 // space or any other character at the ends stays.
@@ -18,8 +20,19 @@ std::string TrimLink(std::string_view link);
 
 // What browsers do with an address typed or pasted: tabs, carriage returns and line
 // feeds inside it are dropped; every other control character (codes 0 to 31 and 127)
-// is percent-encoded with upper-case hex digits, since it cannot travel in a header.
+// is percent-encoded with upper-case hex digits, since it cannot travel in a header. So
+// are U+2028 and U+2029, which text controls and scripts take for line breaks.
 std::string CleanLink(std::string_view link);
+
+// Every byte of 128 and above percent-encoded with upper-case hex digits (%C3%BC for
+// "ü"); a byte that is no part of valid UTF-8 too. Exactly what a browser's URL parser
+// does to them, in the host as well as in the path, query and fragment.
+std::string AsciiLink(std::string_view link);
+
+// A link whose scheme, as a browser reads it, is javascript or vbscript would run as
+// script where a page assigns it to the location; its first ":" is written %3A, which
+// makes it a harmless relative address. Every other link is returned as it is.
+std::string Unscriptable(std::string_view link);
 
 // The link as it must be written between the double quotes of the PHP page, so that
 // PHP's value of the string is exactly the cleaned link: trimmed, cleaned, and
@@ -35,10 +48,10 @@ std::string HtmlAttribute(std::string_view text);
 // older engines do not accept inside a string.
 std::string JsSingleQuoted(std::string_view text);
 
-// The link as the meta refresh of the standard page must carry it: the browser takes a
-// quote right after "URL=" as the start of a quoted address, so a link that begins with
-// a quote is itself put in double quotes, with each `"` inside it written %22 as the
-// browser would send it anyway.
+// The link as the meta refresh of the standard page must carry it: trimmed, cleaned and
+// pure ASCII; the browser takes a quote right after "URL=" as the start of a quoted
+// address, so a link that begins with a quote is itself put in double quotes, with each
+// `"` inside it written %22 as the browser would send it anyway.
 std::string RefreshLink(std::string_view rawLink);
 
 // One replacement of a page: `pattern` (the placeholder in its place) by `replacement`.

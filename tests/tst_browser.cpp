@@ -1,6 +1,6 @@
 // Every page type in a real browser: headless Chromium opens each generated page from a
 // local server, and must then ask that server for exactly what it asks for when it is
-// sent to the link directly.
+// sent to the link directly; and a script link in a page never runs.
 
 #include "Page.h"
 #include "PhpServer.h"
@@ -13,13 +13,20 @@ namespace {
 
 constexpr int BrowserWaitMs = 60000;
 
-// Logs the target of every request as it arrives, answers the landing paths itself and
-// leaves everything else (the pages) to PHP's server.
+// Logs the target of every request as it arrives, answers the landing paths itself,
+// serves the HTML pages with no charset at all, as many servers do (so the browser falls
+// back to its own guess), and leaves the PHP pages to PHP's server.
 const char Router[] = R"php(<?php
 file_put_contents(__DIR__ . '/requests.log', $_SERVER['REQUEST_URI'] . "\n", FILE_APPEND | LOCK_EX);
 if (strncmp($_SERVER['REQUEST_URI'], '/landing/', 9) === 0) {
     header('Content-Type: text/plain');
     echo "landed\n";
+    return true;
+}
+if (preg_match('#^/(page[0-9]+\\.html)$#', $_SERVER['REQUEST_URI'], $page)) {
+    ini_set('default_charset', '');
+    header('Content-Type: text/html');
+    readfile(__DIR__ . '/' . $page[1]);
     return true;
 }
 return false;
@@ -36,6 +43,8 @@ private slots:
 
     void landsWhereTheLinkLands_data();
     void landsWhereTheLinkLands();
+    void scriptLinksNeverRun_data();
+    void scriptLinksNeverRun();
 
 private:
     // The landing requests the browser makes when it opens `url`.
@@ -150,6 +159,29 @@ void tst_Browser::landsWhereTheLinkLands()
         QVERIFY(!url.isEmpty());
         QCOMPARE(landings(url), direct);
     }
+}
+
+void tst_Browser::scriptLinksNeverRun_data()
+{
+    // Script that would tell this server it ran; the browser's URL parser skips leading
+    // controls and blanks, drops tabs and line breaks, and ignores case in the scheme.
+    QTest::addColumn<QByteArray>("link");
+    QTest::newRow("javascript") << "javascript:location='%1/landing/ran-1'"_ba;
+    QTest::newRow("mixed case, leading blanks") << " \x01JaVaScRiPt:location='%1/landing/ran-2'"_ba;
+    QTest::newRow("tab and line break inside") << "java\tscr\nipt:location='%1/landing/ran-3'"_ba;
+}
+
+void tst_Browser::scriptLinksNeverRun()
+{
+    QFETCH(QByteArray, link);
+
+    // A link someone else supplied never becomes script on the publisher's site.
+    const QString url =
+        writePage(brevasto::PageType::Java, link.replace("%1", m_server.origin().toLatin1()), u"html"_s);
+    QVERIFY(!url.isEmpty());
+    QCOMPARE(landings(url), QStringList());
+    // The page was loaded and its own redirect made: the neutralised link, relative.
+    QVERIFY(QFile::exists(m_root.filePath(u"requests.log"_s)));
 }
 
 QTEST_GUILESS_MAIN(tst_Browser)

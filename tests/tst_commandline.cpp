@@ -196,29 +196,38 @@ void tst_CommandLine::usageErrors()
 void tst_CommandLine::bytesReachThePage_data()
 {
     QTest::addColumn<QByteArray>("link");
-    QTest::newRow("Latin-1 byte") << "http://a.example/caf\xE9"_ba;
-    QTest::newRow("lone continuation byte") << "http://a.example/\x80x"_ba;
-    QTest::newRow("0xFF") << "http://a.example/?q=\xFF"_ba;
+    QTest::addColumn<QByteArray>("inHtml"); // as the HTML pages write it, as a browser sends it
+    QTest::newRow("Latin-1 byte") << "http://a.example/caf\xE9"_ba
+                                  << "http://a.example/caf%E9"_ba;
+    QTest::newRow("lone continuation byte") << "http://a.example/\x80x"_ba
+                                            << "http://a.example/%80x"_ba;
+    QTest::newRow("0xFF") << "http://a.example/?q=\xFF"_ba
+                          << "http://a.example/?q=%FF"_ba;
     QTest::newRow("valid UTF-8") << "http://a.example/gr\xC3\xB6\xC3\x9F"
-                                    "e"_ba;
+                                    "e"_ba
+                                 << "http://a.example/gr%C3%B6%C3%9Fe"_ba;
 }
 
 void tst_CommandLine::bytesReachThePage()
 {
     QFETCH(QByteArray, link);
+    QFETCH(QByteArray, inHtml);
 
     // QProcess would encode a QString argument as UTF-8; a shell passes any bytes.
     QTemporaryDir dir;
     const QString file = dir.filePath(u"link"_s);
     WriteFile(file, link);
-    QProcess shell;
-    shell.start(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" --print \"$(cat \"$1\")\""_s,
-                               QStringLiteral(BREVASTO_PROGRAM), file});
-    QVERIFY(shell.waitForFinished(30000));
-    QCOMPARE(shell.readAllStandardError(), QByteArray());
-    QCOMPARE(shell.exitCode(), 0);
-    QCOMPARE(shell.readAllStandardOutput(),
+    const auto print = [&file](const QString &type) {
+        QProcess shell;
+        shell.start(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" --print --type \"$2\" \"$(cat \"$1\")\""_s,
+                                   QStringLiteral(BREVASTO_PROGRAM), file, type});
+        shell.waitForFinished(30000);
+        return shell.exitCode() == 0 && shell.readAllStandardError().isEmpty() ? shell.readAllStandardOutput()
+                                                                               : QByteArray("(failed)");
+    };
+    QCOMPARE(print(u"php"_s),
              "<?php $URL=\"" + link + "\";\r\nheader (\"Location: $URL\");\r\nexit();\r\n?>\r\n");
+    QVERIFY(print(u"standard"_s).contains("URL=" + inHtml + "\">"));
 }
 
 void tst_CommandLine::windowOptionsStartTheWindow_data()

@@ -86,6 +86,10 @@ private slots:
     void phpLink_data();
     void phpLink();
 
+    void asciiLink_data();
+    void asciiLink();
+    void unscriptable_data();
+    void unscriptable();
     void htmlAttribute_data();
     void htmlAttribute();
     void jsSingleQuoted_data();
@@ -94,6 +98,8 @@ private slots:
     void refreshLink();
     void htmlPages_data();
     void htmlPages();
+    void htmlPagesAreSafeAndAscii_data();
+    void htmlPagesAreSafeAndAscii();
     void phpPage_data();
     void phpPage();
     void phpPageLeavesOtherSlotsEmpty();
@@ -301,6 +307,10 @@ void tst_Engine::cleanLink_data()
                                               << "a%01b%1Fc%7Fd%00e"_ba;
     QTest::newRow("escape character encoded") << "a\x1b[0m"_ba
                                               << "a%1B[0m"_ba;
+    QTest::newRow("line and paragraph separators encoded") << "a\xE2\x80\xA8"
+                                                              "b\xE2\x80\xA9"
+                                                              "c\xE2\x80\xA7"_ba
+                                                           << "a%E2%80%A8b%E2%80%A9c\xE2\x80\xA7"_ba;
     QTest::newRow("percent and non-ASCII stay") << "a%41\xC3\xA9\xC2\xA0"_ba
                                                 << "a%41\xC3\xA9\xC2\xA0"_ba;
 }
@@ -338,6 +348,63 @@ void tst_Engine::phpLink()
     QFETCH(QByteArray, link);
     QFETCH(QByteArray, expected);
     QCOMPARE(Bytes(PhpLink(View(link))), expected);
+}
+
+void tst_Engine::asciiLink_data()
+{
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("ASCII as it is") << "http://a.example/p?q=%41&r=~'\"<>"_ba
+                                    << "http://a.example/p?q=%41&r=~'\"<>"_ba;
+    QTest::newRow("two-byte character") << "http://a/\xC3\xBC"_ba
+                                        << "http://a/%C3%BC"_ba;
+    QTest::newRow("in the host") << "http://b\xC3\xBC"
+                                    "cher.example/"_ba
+                                 << "http://b%C3%BCcher.example/"_ba;
+    QTest::newRow("emoji") << "/?e=\xF0\x9F\x98\x80"_ba
+                           << "/?e=%F0%9F%98%80"_ba;
+    QTest::newRow("no part of UTF-8") << "/\xFF\x80x"_ba
+                                      << "/%FF%80x"_ba;
+    QTest::newRow("empty") << ""_ba
+                           << ""_ba;
+}
+
+void tst_Engine::asciiLink()
+{
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(Bytes(AsciiLink(View(link))), expected);
+}
+
+void tst_Engine::unscriptable_data()
+{
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("javascript") << "javascript:alert(1)"_ba
+                                << "javascript%3Aalert(1)"_ba;
+    QTest::newRow("any case") << "JaVaScRiPt:alert(1)"_ba
+                              << "JaVaScRiPt%3Aalert(1)"_ba;
+    QTest::newRow("vbscript") << "VBScript:x:y"_ba
+                              << "VBScript%3Ax:y"_ba;
+    QTest::newRow("http") << "http://a/javascript:x"_ba
+                          << "http://a/javascript:x"_ba;
+    QTest::newRow("longer scheme") << "javascripts:x"_ba
+                                   << "javascripts:x"_ba;
+    QTest::newRow("relative") << "javascript/x:y"_ba
+                              << "javascript/x:y"_ba;
+    QTest::newRow("encoded control inside") << "java%09script:x"_ba
+                                            << "java%09script:x"_ba;
+    QTest::newRow("no colon") << "javascript"_ba
+                              << "javascript"_ba;
+}
+
+void tst_Engine::unscriptable()
+{
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(Bytes(Unscriptable(View(link))), expected);
 }
 
 void tst_Engine::htmlAttribute_data()
@@ -446,6 +513,41 @@ void tst_Engine::htmlPages_data()
                "Your browser does not support Javascript - please <a href=\"http://a/0url0?a='1'&amp;b=&quot;2&quot;\\\">click here</a> to load the web page"_ba};
 }
 
+void tst_Engine::htmlPagesAreSafeAndAscii_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QByteArray>("written");
+
+    // How the link stands in the page's address: non-ASCII and U+2028 percent-encoded in
+    // both HTML pages, a script link made harmless in the java page only.
+    const QByteArray nonAscii = "http://a/gr\xC3\xB6\xC3\x9F"
+                                "e?q=\xE2\x80\xA8\xFF";
+    const QByteArray encoded = "http://a/gr%C3%B6%C3%9Fe?q=%E2%80%A8%FF";
+    QTest::newRow("standard, non-ASCII") << int(PageType::Standard) << nonAscii << encoded;
+    QTest::newRow("java, non-ASCII") << int(PageType::Java) << nonAscii << encoded;
+    const QByteArray script = " \x01Java\tScript:alert(1)";
+    QTest::newRow("java, script link") << int(PageType::Java) << script << "JavaScript%3Aalert(1)"_ba;
+    QTest::newRow("standard, script link") << int(PageType::Standard) << script << "JavaScript:alert(1)"_ba;
+}
+
+void tst_Engine::htmlPagesAreSafeAndAscii()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArray, written);
+
+    const QByteArray page = Bytes(PageText(MakePage(PageType(type), View(link))));
+    for (const char c : page)
+        QVERIFY2(static_cast<unsigned char>(c) < 128, page.constData());
+    if (PageType(type) == PageType::Standard) {
+        QVERIFY2(page.contains("URL=" + written + "\">"), page.constData());
+    } else {
+        QVERIFY2(page.contains("replace('" + written + "')"), page.constData());
+        QVERIFY2(page.contains("href=\"" + written + "\""), page.constData());
+    }
+}
+
 void tst_Engine::htmlPages()
 {
     QFETCH(int, type);
@@ -479,6 +581,12 @@ void tst_Engine::phpPage_data()
                                         << R"(<?php $URL="x0url0";)"_ba;
     QTest::newRow("special to PHP") << R"(a"$b\)"_ba
                                     << R"(<?php $URL="a\"\$b\\";)"_ba;
+    // UTF-8 and any other bytes stay (browsers read the header's bytes as they are); the
+    // line terminators are encoded, so that no text control breaks the line.
+    QTest::newRow("non-ASCII stays") << "http://a/\xC3\xBC\xFF"_ba
+                                     << "<?php $URL=\"http://a/\xC3\xBC\xFF\";"_ba;
+    QTest::newRow("line separator encoded") << "http://a/\xE2\x80\xA8x"_ba
+                                            << R"(<?php $URL="http://a/%E2%80%A8x";)"_ba;
     QTest::newRow("longer than 4096")
         << "http://a/"_ba + LongTail << R"(<?php $URL="http://a/)"_ba + LongTail + R"(";)"_ba;
 }

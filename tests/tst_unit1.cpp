@@ -103,6 +103,7 @@ private slots:
     void sameLinkSamePage();
     void typedResultIsReplaced();
     void copiedPageIsExact();
+    void lineSeparatorsInTheLinkStayInTheirLine();
     void pastedLongLinkIsPlacedWhole();
 
 private:
@@ -290,6 +291,21 @@ void tst_Unit1::copiedPageIsExact()
     const QString expected = Page(QStringLiteral("\u00A0http://b.example/\\\"x\u00A0"));
     QCOMPARE(result(), expected);
 
+    memo1()->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keySequence(memo1(), QKeySequence::SelectAll);
+    QTest::keySequence(memo1(), QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+}
+
+void tst_Unit1::lineSeparatorsInTheLinkStayInTheirLine()
+{
+    // U+2028 would be a line break in the result area, and a cut header line in the
+    // saved page: it is written percent-encoded, as a browser would send it.
+    edit2()->setText(u"http://b.example/a\u2028b\u2029c"_s);
+    const QString expected = Page(u"http://b.example/a%E2%80%A8b%E2%80%A9c"_s);
+    QCOMPARE(result(), expected);
+    QCOMPARE(static_cast<brevasto::Memo *>(memo1())->lines().count(), 4);
     memo1()->setFocus();
     QApplication::clipboard()->clear();
     QTest::keySequence(memo1(), QKeySequence::SelectAll);
