@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brevasto {
@@ -57,18 +59,42 @@ QByteArray PageBytes(PageType type, const QByteArray &link)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Why a name cannot be a file name in the output folder, or an empty string.
-QString NameProblem(const QString &name)
+// Characters that make text display in another order than it is written, so that a
+// name could pass for another ("\u202Egnp.exe" shows as "exe.png").
+bool IsBidiControl(QChar c)
 {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
+           || u == 0x061C;
+}
+
+// Why a name cannot be a file name in the output folder, or an empty string.
+QString NameProblem(const QByteArray &bytes, const QString &extension)
+{
+    const QString name = QString::fromUtf8(bytes);
+    if (name.toUtf8() != bytes)
+        return QStringLiteral("the name is not valid UTF-8");
     if (name.isEmpty())
         return QStringLiteral("the name is empty");
+    if (name != name.trimmed())
+        return QStringLiteral("the name \"%1\" begins or ends with a blank").arg(name);
     if (name.contains(u'/') || name.contains(u'\\'))
         return QStringLiteral("the name \"%1\" holds a path separator").arg(name);
     if (name.startsWith(u'.'))
         return QStringLiteral("the name \"%1\" starts with a dot").arg(name);
-    for (const QChar c : name)
+    for (const QChar c : name) {
         if (c.unicode() < 32 || c.unicode() == 127)
             return QStringLiteral("the name \"%1\" holds a control character").arg(name);
+        if (IsBidiControl(c))
+            return QStringLiteral("the name \"%1\" holds a character that changes the direction of text")
+                .arg(name);
+    }
+    // The limit of a file name on Linux file systems, in bytes.
+    constexpr qsizetype longest = 255;
+    if (const qsizetype length = QFile::encodeName(name + extension).size(); length > longest)
+        return QStringLiteral("the name is too long for a file name: %1 bytes with its extension, at most %2")
+            .arg(length)
+            .arg(longest);
     return {};
 }
 
@@ -100,6 +126,8 @@ int Batch(PageType type, const QString &csvPath, const QString &outPath, bool fo
     const QString extension = type == PageType::Php ? QStringLiteral(".php") : QStringLiteral(".html");
 
     PageFiles files;
+    QHash<QString, int> named; // the line each name was first given on
+    bool seenRow = false;
     int written = 0;
     int failed = 0;
     const auto reject = [&failed](int line, const QString &why) {
@@ -114,24 +142,37 @@ int Batch(PageType type, const QString &csvPath, const QString &outPath, bool fo
         }
         if (record.fields.size() == 1 && record.fields[0].isEmpty())
             continue; // a blank line
-        if (i == 0 && record.fields.size() == 2 && record.fields[0].trimmed().toLower() == "name"
+        // The header row is the first row that is not blank.
+        const bool first = !std::exchange(seenRow, true);
+        if (first && record.fields.size() == 2 && record.fields[0].trimmed().toLower() == "name"
             && record.fields[1].trimmed().toLower() == "link")
-            continue; // the header row
+            continue;
         if (record.fields.size() != 2) {
             reject(record.line,
                    QStringLiteral("expected 2 fields (name,link), found %1").arg(record.fields.size()));
             continue;
         }
-        const QString name = QString::fromUtf8(record.fields[0]);
-        if (const QString problem = NameProblem(name); !problem.isEmpty()) {
+        if (const QString problem = NameProblem(record.fields[0], extension); !problem.isEmpty()) {
             reject(record.line, problem);
             continue;
         }
+        const QString name = QString::fromUtf8(record.fields[0]);
+        if (const auto earlier = named.constFind(name); earlier != named.constEnd()) {
+            reject(record.line, QStringLiteral("the same name as line %1").arg(earlier.value()));
+            continue;
+        }
+        named.insert(name, record.line);
         if (IsEmptyLink(record.fields[1])) {
             reject(record.line, QStringLiteral("the link is empty"));
             continue;
         }
         const QString path = out.filePath(name + extension);
+        // A link there could point anywhere: pages are written inside the folder only.
+        if (QFileInfo(path).isSymLink()) {
+            reject(record.line,
+                   QStringLiteral("%1 is a symbolic link; no page is written through one").arg(path));
+            continue;
+        }
         if (!force && QFileInfo::exists(path)) {
             reject(record.line, QStringLiteral("%1 already exists (--force replaces it)").arg(path));
             continue;

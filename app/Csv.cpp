@@ -9,13 +9,14 @@ QList<CsvRecord> ParseCsv(const QByteArray &text)
     int line = 1;
     const qsizetype size = text.size();
 
-    const auto atLineEnd = [&](qsizetype i) {
-        return i >= size || text[i] == '\n' || (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n');
-    };
+    // A line ends with CR LF, LF, or a lone CR (as old Mac files have it).
+    const auto atLineEnd = [&](qsizetype i) { return i >= size || text[i] == '\n' || text[i] == '\r'; };
     const auto skipLineEnd = [&](qsizetype &i) {
         if (i < size && text[i] == '\r')
             ++i;
-        if (i < size && text[i] == '\n')
+        else if (i < size && text[i] == '\n')
+            ++i;
+        if (i > 0 && text[i - 1] == '\r' && i < size && text[i] == '\n')
             ++i;
         ++line;
     };
@@ -41,7 +42,7 @@ QList<CsvRecord> ParseCsv(const QByteArray &text)
                         closed = true;
                         break;
                     }
-                    if (text[at] == '\n')
+                    if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= size || text[at + 1] != '\n')))
                         ++line;
                     field += text[at++];
                 }

@@ -17,7 +17,7 @@ struct CsvRecord
 
 // Splits CSV text (RFC 4180: comma-separated fields, double quotes around a field that
 // holds commas, quotes or line breaks, "" for a quote inside one) into records. Line
-// breaks may be CR LF or LF. A record with broken quoting is returned with an error and
+// breaks may be CR LF, LF or a lone CR. A record with broken quoting is returned with an error and
 // reading goes on at the next line.
 QList<CsvRecord> ParseCsv(const QByteArray &text);
 

@@ -79,6 +79,9 @@ private slots:
     void batchRefusesBadRows();
     void batchKeepsExistingPagesUnlessForced();
     void batchPagesAreServable();
+    void batchHeaderAfterBlankLines();
+    void batchNeverWritesThroughALink_data();
+    void batchNeverWritesThroughALink();
     void batchCannotWrite_data();
     void batchCannotWrite();
 };
@@ -339,8 +342,14 @@ void tst_CommandLine::batchRefusesBadRows()
                    "\"bad\"quote,http://a/\n"
                    "also-good,http://a.example/x?y=1\n"
                    "blank,\"  \t \"\n"
-                   "open,\"http://a/\n"
-                   "never closed\n"_ba);
+                   "good,http://a.example/again\n"
+                   " padded ,http://a/\n"
+                   "\xFFname,http://a/\n"
+                   "\xE2\x80\xAEgnp.exe,http://a/\n"_ba
+                       + QByteArray(300, 'n')
+                       + ",http://a/\n"
+                         "open,\"http://a/\n"
+                         "never closed\n"_ba);
     const QString out = dir.filePath(u"pages"_s);
 
     const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out});
@@ -357,7 +366,12 @@ void tst_CommandLine::batchRefusesBadRows()
         u"brevasto: line 8: expected 2 fields (name,link), found 1"_s,
         u"brevasto: line 9: text after the closing quote of a field"_s,
         u"brevasto: line 11: the link is empty"_s,
-        u"brevasto: line 12: a quoted field opened on line 12 is never closed"_s,
+        u"brevasto: line 12: the same name as line 1"_s,
+        u"brevasto: line 13: the name \" padded \" begins or ends with a blank"_s,
+        u"brevasto: line 14: the name is not valid UTF-8"_s,
+        u"brevasto: line 15: the name \"\u202Egnp.exe\" holds a character that changes the direction of text"_s,
+        u"brevasto: line 16: the name is too long for a file name: 304 bytes with its extension, at most 255"_s,
+        u"brevasto: line 17: a quoted field opened on line 17 is never closed"_s,
     };
     QCOMPARE(errors, expected);
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -369,20 +383,73 @@ void tst_CommandLine::batchKeepsExistingPagesUnlessForced()
 {
     QTemporaryDir dir;
     const QString csv = dir.filePath(u"links.csv"_s);
-    WriteFile(csv, "go,http://a.example/x?y=1\ngo,http://b.example/\n"_ba);
+    WriteFile(csv, "go,http://b.example/\nnew,http://a.example/x?y=1\n"_ba);
     WriteFile(dir.filePath(u"go.php"_s), "my own page\n");
 
     const Run kept = Brevasto({u"--batch"_s, csv, u"--out"_s, dir.path()});
     QCOMPARE(kept.exitCode, 1);
     QCOMPARE(ReadFile(dir.filePath(u"go.php"_s)), "my own page\n"_ba);
-    QVERIFY(kept.err.contains("line 1: " + dir.filePath(u"go.php"_s).toUtf8() + " already exists"));
-    QVERIFY(kept.err.contains("line 2: "));
-    QCOMPARE(kept.out, ("0 pages written to " + dir.path() + '\n').toUtf8());
+    QCOMPARE(kept.err, "brevasto: line 1: " + dir.filePath(u"go.php"_s).toUtf8()
+                           + " already exists (--force replaces it)\n");
+    QCOMPARE(kept.out, ("1 page written to " + dir.path() + '\n').toUtf8());
+    QCOMPARE(ReadFile(dir.filePath(u"new.php"_s)), PhpPage);
 
     const Run forced = Brevasto({u"--batch"_s, csv, u"--out"_s, dir.path(), u"--force"_s});
     QCOMPARE(forced.exitCode, 0);
     QCOMPARE(forced.err, QByteArray());
+    QCOMPARE(forced.out, ("2 pages written to " + dir.path() + '\n').toUtf8());
     QVERIFY(ReadFile(dir.filePath(u"go.php"_s)).startsWith("<?php $URL=\"http://b.example/\";"));
+}
+
+void tst_CommandLine::batchHeaderAfterBlankLines()
+{
+    // Blank lines before the header row do not make it a page named "name".
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "\r\n\nname,link\ngo,http://a.example/x?y=1\n"_ba);
+    const QString out = dir.filePath(u"pages"_s);
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{u"go.php"_s});
+}
+
+void tst_CommandLine::batchNeverWritesThroughALink_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("force");
+    QTest::newRow("to a file, forced") << false << true;
+    QTest::newRow("dangling") << true << false;
+    QTest::newRow("dangling, forced") << true << true;
+}
+
+void tst_CommandLine::batchNeverWritesThroughALink()
+{
+    QFETCH(bool, dangling);
+    QFETCH(bool, force);
+
+    // A page's name in the folder is a symbolic link to a file outside it: refused, and
+    // neither the link nor what it points to is touched.
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(u"outside.txt"_s);
+    if (!dangling)
+        WriteFile(outside, "not a page\n");
+    const QString out = dir.filePath(u"pages"_s);
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(QFile::link(outside, out + u"/go.php"_s));
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "go,http://a.example/x?y=1\n"_ba);
+
+    QStringList arguments{u"--batch"_s, csv, u"--out"_s, out};
+    if (force)
+        arguments += u"--force"_s;
+    const Run run = Brevasto(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("is a symbolic link"), run.err.constData());
+    QCOMPARE(QFileInfo(out + u"/go.php"_s).symLinkTarget(), outside);
+    QCOMPARE(QFile::exists(outside), !dangling);
+    if (!dangling)
+        QCOMPARE(ReadFile(outside), "not a page\n"_ba);
 }
 
 void tst_CommandLine::batchPagesAreServable()
