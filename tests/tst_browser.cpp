@@ -4,6 +4,7 @@
 // opens every link of a kind at once, each in a frame of its own, and each link lands on
 // a path of its own, so the whole table costs one launch for each kind of page.
 
+#include "Needs.h"
 #include "Page.h"
 #include "PhpServer.h"
 
@@ -116,7 +117,9 @@ private:
 void tst_Browser::initTestCase()
 {
     m_chromium = QStandardPaths::findExecutable(u"chromium"_s);
-    QVERIFY2(!m_chromium.isEmpty(), "chromium is not installed (Debian package chromium)");
+    BREVASTO_NEEDS(!m_chromium.isEmpty(), "chromium is not installed (Debian package chromium)");
+    BREVASTO_NEEDS(!QStandardPaths::findExecutable(u"php"_s).isEmpty(),
+                   "php is not installed (Debian package php-cli)");
     QVERIFY(m_root.isValid() && m_profile.isValid());
     QFile router(m_root.filePath(u"router.php"_s));
     QVERIFY(router.open(QIODevice::WriteOnly));

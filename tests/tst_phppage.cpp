@@ -1,6 +1,7 @@
 // Serves generated PHP pages with PHP's own web server on the loopback interface and
 // checks where each one really sends the visitor.
 
+#include "Needs.h"
 #include "Page.h"
 #include "PhpServer.h"
 
@@ -81,6 +82,8 @@ private:
 void tst_PhpPage::initTestCase()
 {
     QVERIFY(m_root.isValid());
+    BREVASTO_NEEDS(!QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty(),
+                   "php is not installed (Debian package php-cli)");
     const QString failure = m_php.start(m_root.path());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }

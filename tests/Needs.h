@@ -1,0 +1,15 @@
+#pragma once
+
+// What a test needs from outside (a browser, a server): in a developer's run a missing
+// one skips the test and says what to install; where CI is set, it is a failure.
+
+#include <QtTest>
+
+#define BREVASTO_NEEDS(condition, what)                                                                      \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            if (qEnvironmentVariableIsEmpty("CI"))                                                           \
+                QSKIP(what);                                                                                 \
+            QFAIL(what);                                                                                     \
+        }                                                                                                    \
+    } while (false)
