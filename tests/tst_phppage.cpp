@@ -1,6 +1,8 @@
-// Serves generated PHP pages with PHP's own web server on the loopback interface and
-// checks where each one really sends the visitor.
+// Serves generated PHP pages with PHP's own web server and with Apache and mod_php, as
+// publishers' hosts run them, on the loopback interface, and checks where each one
+// really sends the visitor.
 
+#include "ApacheServer.h"
 #include "Needs.h"
 #include "Page.h"
 #include "PhpServer.h"
@@ -74,8 +76,12 @@ private slots:
     void redirectsToTheLink();
 
 private:
+    static void addRows(const QString &server);
+
     QTemporaryDir m_root;
     PhpServer m_php;
+    ApacheServer m_apache;
+    QString m_apacheFailure;
     int m_pages = 0;
 };
 
@@ -86,58 +92,76 @@ void tst_PhpPage::initTestCase()
                    "php is not installed (Debian package php-cli)");
     const QString failure = m_php.start(m_root.path());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_apacheFailure = m_apache.start(m_root.path());
 }
 
 void tst_PhpPage::redirectsToTheLink_data()
 {
+    QTest::addColumn<QString>("server");
     QTest::addColumn<QByteArray>("link");
     QTest::addColumn<QByteArray>("expected");
+    for (const QString server : {u"php -S"_s, u"apache"_s})
+        addRows(server);
+}
+
+void tst_PhpPage::addRows(const QString &server)
+{
+    const auto newRow = [&server](const char *name) -> QTestData & {
+        return QTest::addRow("%s, %s", qPrintable(server), name) << server;
+    };
 
     const QByteArray shop = "http://shop.example/"_ba;
     const QByteArray longLink = shop + QByteArray(8192, 'a') + "?b="_ba + QByteArray(200, 'c');
 
-    QTest::newRow("plain") << shop + "item/42"_ba << shop + "item/42"_ba;
-    QTest::newRow("query and fragment")
-        << shop + "p?id=7&ref=a%20b#top"_ba << shop + "p?id=7&ref=a%20b#top"_ba;
-    QTest::newRow("double quote") << shop + R"(a"b"")"_ba << shop + R"(a"b"")"_ba;
-    QTest::newRow("dollar") << shop + "?x=$HOME&y=$_GET[1]&z=$"_ba << shop + "?x=$HOME&y=$_GET[1]&z=$"_ba;
-    QTest::newRow("braced dollar") << shop + "{$x}/${y}/{${'z'}}"_ba << shop + "{$x}/${y}/{${'z'}}"_ba;
-    QTest::newRow("backslash") << shop + R"(a\b\\c\x41\n\"\)"_ba << shop + R"(a\b\\c\x41\n\"\)"_ba;
-    QTest::newRow("apostrophe") << shop + "it's"_ba << shop + "it's"_ba;
-    QTest::newRow("blanks inside") << shop + "a b  c"_ba << shop + "a b  c"_ba;
-    QTest::newRow("tab and line breaks inside")
-        << "http://shop.\texample/a\r\nb\nc\rd"_ba << shop + "abcd"_ba;
-    QTest::newRow("other controls inside") << shop
-                                                  + "a\x01"
-                                                    "b\x1b"
-                                                    "c\x7f"_ba
-                                           << shop + "a%01b%1Bc%7F"_ba;
-    QTest::newRow("blanks and tabs around") << " \t  "_ba + shop + "x \t\t \r\n"_ba << shop + "x"_ba;
-    QTest::newRow("no-break space at both ends") << "\xC2\xA0"_ba + shop + "\xC2\xA0"_ba
-                                                 << "\xC2\xA0"_ba + shop + "\xC2\xA0"_ba;
-    QTest::newRow("non-ASCII") << shop
-                                      + "gr\xC3\xB6\xC3\x9F"
-                                        "e/\xE6\x97\xA5\xE6\x9C\xAC?q=\xC3\xA9"_ba
-                               << shop
-                                      + "gr\xC3\xB6\xC3\x9F"
-                                        "e/\xE6\x97\xA5\xE6\x9C\xAC?q=\xC3\xA9"_ba;
-    QTest::newRow("placeholder at the start") << "0url0"_ba + shop << "0url0"_ba + shop;
-    QTest::newRow("placeholder in the middle") << "http://a/0url0/b"_ba
-                                               << "http://a/0url0/b"_ba;
-    QTest::newRow("placeholder at the end") << shop + "b0url0"_ba << shop + "b0url0"_ba;
-    QTest::newRow("placeholder after one character") << "x0url0"_ba
-                                                     << "x0url0"_ba;
-    QTest::newRow("placeholder twice at the start") << "0url00url0x"_ba
-                                                    << "0url00url0x"_ba;
-    QTest::newRow("8 KB long") << longLink << longLink;
-    QTest::newRow("empty") << QByteArray() << QByteArray();
-    QTest::newRow("blanks only") << "  \t "_ba << QByteArray();
+    newRow("plain") << shop + "item/42"_ba << shop + "item/42"_ba;
+    newRow("query and fragment") << shop + "p?id=7&ref=a%20b#top"_ba << shop + "p?id=7&ref=a%20b#top"_ba;
+    newRow("double quote") << shop + R"(a"b"")"_ba << shop + R"(a"b"")"_ba;
+    newRow("dollar") << shop + "?x=$HOME&y=$_GET[1]&z=$"_ba << shop + "?x=$HOME&y=$_GET[1]&z=$"_ba;
+    newRow("braced dollar") << shop + "{$x}/${y}/{${'z'}}"_ba << shop + "{$x}/${y}/{${'z'}}"_ba;
+    newRow("backslash") << shop + R"(a\b\\c\x41\n\"\)"_ba << shop + R"(a\b\\c\x41\n\"\)"_ba;
+    newRow("apostrophe") << shop + "it's"_ba << shop + "it's"_ba;
+    newRow("blanks inside") << shop + "a b  c"_ba << shop + "a b  c"_ba;
+    newRow("tab and line breaks inside") << "http://shop.\texample/a\r\nb\nc\rd"_ba << shop + "abcd"_ba;
+    newRow("other controls inside") << shop
+                                           + "a\x01"
+                                             "b\x1b"
+                                             "c\x7f"_ba
+                                    << shop + "a%01b%1Bc%7F"_ba;
+    newRow("blanks and tabs around") << " \t  "_ba + shop + "x \t\t \r\n"_ba << shop + "x"_ba;
+    newRow("no-break space at both ends") << "\xC2\xA0"_ba + shop + "\xC2\xA0"_ba
+                                          << "\xC2\xA0"_ba + shop + "\xC2\xA0"_ba;
+    newRow("non-ASCII") << shop
+                               + "gr\xC3\xB6\xC3\x9F"
+                                 "e/\xE6\x97\xA5\xE6\x9C\xAC?q=\xC3\xA9"_ba
+                        << shop
+                               + "gr\xC3\xB6\xC3\x9F"
+                                 "e/\xE6\x97\xA5\xE6\x9C\xAC?q=\xC3\xA9"_ba;
+    newRow("placeholder at the start") << "0url0"_ba + shop << "0url0"_ba + shop;
+    newRow("placeholder in the middle") << "http://a/0url0/b"_ba
+                                        << "http://a/0url0/b"_ba;
+    newRow("placeholder at the end") << shop + "b0url0"_ba << shop + "b0url0"_ba;
+    newRow("placeholder after one character") << "x0url0"_ba
+                                              << "x0url0"_ba;
+    newRow("placeholder twice at the start") << "0url00url0x"_ba
+                                             << "0url00url0x"_ba;
+    newRow("8 KB long") << longLink << longLink;
+    newRow("empty") << QByteArray() << QByteArray();
+    newRow("line separators") << shop
+                                     + "a\xE2\x80\xA8"
+                                       "b\xE2\x80\xA9"
+                                       "c"_ba
+                              << shop + "a%E2%80%A8b%E2%80%A9c"_ba;
+    newRow("blanks only") << "  \t "_ba << QByteArray();
 }
 
 void tst_PhpPage::redirectsToTheLink()
 {
+    QFETCH(QString, server);
     QFETCH(QByteArray, link);
     QFETCH(QByteArray, expected);
+
+    if (server == u"apache"_s)
+        BREVASTO_NEEDS(m_apacheFailure.isEmpty(), qPrintable(m_apacheFailure));
 
     const std::string page = brevasto::PageText(brevasto::MakePage(
         brevasto::PageType::Php, std::string_view(link.constData(), std::size_t(link.size()))));
@@ -147,7 +171,8 @@ void tst_PhpPage::redirectsToTheLink()
     QCOMPARE(file.write(page.data(), qint64(page.size())), qint64(page.size()));
     file.close();
 
-    const Response response = Get(m_php.port(), "/" + name.toLatin1());
+    const Response response =
+        Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1());
     QVERIFY2(response.status == 302, response.raw.left(2000).constData());
     QCOMPARE(response.locations.size(), 1);
     QCOMPARE(response.locations.first(), expected);
