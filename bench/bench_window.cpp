@@ -104,14 +104,15 @@ int StartUp(bool bare, double spawned)
         QWidget window;
         window.resize(610, 485);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            return 1;
         report(&window);
         return app.exec();
     }
     brevasto::ProgramHooks hooks;
     hooks.whenRunning = [&](brevasto::Application &) {
-        QTest::qWaitForWindowExposed(Form1);
-        report(Form1);
+        if (QTest::qWaitForWindowExposed(Form1))
+            report(Form1);
     };
     return brevasto::RunProgram(argc, argv, hooks);
 }
@@ -145,7 +146,8 @@ int main(int argc, char *argv[])
     brevasto::JpegPictureKind jpeg;
     new TForm1(Form1);
     Form1->show();
-    QTest::qWaitForWindowExposed(Form1);
+    if (!QTest::qWaitForWindowExposed(Form1))
+        return 1;
 
     QWidget floor;
     floor.resize(610, 485);
@@ -156,7 +158,8 @@ int main(int argc, char *argv[])
     floorMemo->setGeometry(25, 192, 445, 89);
     floorMemo->setWordWrapMode(QTextOption::WrapAnywhere);
     floor.show();
-    QTest::qWaitForWindowExposed(&floor);
+    if (!QTest::qWaitForWindowExposed(&floor))
+        return 1;
 
     std::printf(
         "Keystroke in the link field to the new page painted, ms: median (p95) over %d keystrokes\n\n",

@@ -100,7 +100,7 @@ void tst_PhpPage::redirectsToTheLink_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QByteArray>("link");
     QTest::addColumn<QByteArray>("expected");
-    for (const QString server : {u"php -S"_s, u"apache"_s})
+    for (const QString &server : {u"php -S"_s, u"apache"_s})
         addRows(server);
 }
 
