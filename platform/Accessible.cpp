@@ -8,28 +8,24 @@ namespace brevasto {
 
 namespace {
 
-// Label and Image: links that a screen reader can press.
-template <class Control> class LinkInterface : public QAccessibleWidget
+// A control that assistive technology can press, as a click does; its name, where it has
+// none of its own, is its caption without an access-key marker.
+template <class Control> class PressableInterface : public QAccessibleWidget
 {
 public:
-    explicit LinkInterface(Control *control)
-        : QAccessibleWidget(control, QAccessible::Link)
+    PressableInterface(Control *control, QAccessible::Role role)
+        : QAccessibleWidget(control, role)
     {}
+
+    Control *control() const { return static_cast<Control *>(widget()); }
 
     QString text(QAccessible::Text t) const override
     {
-        if constexpr (std::is_same_v<Control, Label>) {
+        if constexpr (requires(const Control &c) { c.text(); }) {
             if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-                return static_cast<Label *>(widget())->text();
+                return QString(control()->text()).remove(u'&');
         }
         return QAccessibleWidget::text(t);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.linked = true;
-        return s;
     }
 
     QStringList actionNames() const override
@@ -40,33 +36,40 @@ public:
     void doAction(const QString &actionName) override
     {
         if (actionName == pressAction())
-            static_cast<Control *>(widget())->click();
+            control()->click();
         else
             QAccessibleWidget::doAction(actionName);
     }
 };
 
-class RadioButtonInterface : public QAccessibleWidget
+// Label and Image: links.
+template <class Control> class LinkInterface : public PressableInterface<Control>
 {
 public:
-    explicit RadioButtonInterface(RadioButton *button)
-        : QAccessibleWidget(button, QAccessible::RadioButton)
+    explicit LinkInterface(Control *control)
+        : PressableInterface<Control>(control, QAccessible::Link)
     {}
-
-    RadioButton *button() const { return static_cast<RadioButton *>(widget()); }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return QString(button()->text()).remove(u'&');
-        return QAccessibleWidget::text(t);
-    }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = PressableInterface<Control>::state();
+        s.linked = true;
+        return s;
+    }
+};
+
+class RadioButtonInterface : public PressableInterface<RadioButton>
+{
+public:
+    explicit RadioButtonInterface(RadioButton *button)
+        : PressableInterface<RadioButton>(button, QAccessible::RadioButton)
+    {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = PressableInterface<RadioButton>::state();
         s.checkable = true;
-        s.checked = button()->isChecked();
+        s.checked = control()->isChecked();
         return s;
     }
 
@@ -75,25 +78,12 @@ public:
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
     relations(QAccessible::Relation match) const override
     {
-        auto found = QAccessibleWidget::relations(match);
+        auto found = PressableInterface<RadioButton>::relations(match);
         if (match & QAccessible::Label) {
-            if (QWidget *frame = button()->groupFrame())
+            if (QWidget *frame = control()->groupFrame())
                 found.append({QAccessible::queryAccessibleInterface(frame), QAccessible::Label});
         }
         return found;
-    }
-
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString &actionName) override
-    {
-        if (actionName == pressAction())
-            button()->click();
-        else
-            QAccessibleWidget::doAction(actionName);
     }
 };
 

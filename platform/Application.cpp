@@ -21,10 +21,7 @@ bool choseThePlatform = false;
 // what is a plain start-up failure. Said in a sentence instead, with start-up's exit code.
 void NoDisplayHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (previousHandler)
-        previousHandler(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    previousHandler(type, context, message); // Qt hands back its own when none was installed
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
         std::fprintf(stderr, "brevasto: no display could be opened, neither X11 (DISPLAY) nor Wayland "
                              "(WAYLAND_DISPLAY); without one, --print and --batch make pages\n");

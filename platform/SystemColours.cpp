@@ -4,11 +4,13 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace brevasto {
 
@@ -26,9 +28,9 @@ bool IsTextField(const QWidget *widget)
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractScrollArea *>(widget);
 }
 
-QColor Named(const QWidget *widget, const char *property)
+QColor Named(const QWidget *widget, const char *property, const QPalette &palette)
 {
-    return SystemColour(widget->property(property).toString(), QApplication::palette());
+    return SystemColour(widget->property(property).toString(), palette);
 }
 
 } // namespace
@@ -116,18 +118,19 @@ void SystemColours::apply()
     // colours already worked out.
     QList<QWidget *> widgets{m_window};
     widgets += m_window->findChildren<QWidget *>();
+    // Each control's own colours (background, text), as its children inherit them.
+    QHash<const QWidget *, std::pair<QColor, QColor>> colours;
+    colours.insert(nullptr, {SystemColour(QStringLiteral("clBtnFace"), system),
+                             SystemColour(QStringLiteral("clWindowText"), system)});
     for (QWidget *widget : widgets) {
-        QWidget *container = widget == m_window ? nullptr : widget->parentWidget();
-        QColor background = Named(widget, "color");
+        const auto &inherited = colours.value(widget == m_window ? nullptr : widget->parentWidget());
+        QColor background = Named(widget, "color", system);
         if (!background.isValid())
-            background = container ? container->property("brevasto.background").value<QColor>()
-                                   : SystemColour(QStringLiteral("clBtnFace"), system);
-        QColor text = Named(widget, "fontColor");
+            background = inherited.first;
+        QColor text = Named(widget, "fontColor", system);
         if (!text.isValid())
-            text = container ? container->property("brevasto.text").value<QColor>()
-                             : SystemColour(QStringLiteral("clWindowText"), system);
-        widget->setProperty("brevasto.background", background);
-        widget->setProperty("brevasto.text", text);
+            text = inherited.second;
+        colours.insert(widget, {background, text});
 
         QPalette palette = system;
         if (IsTextField(widget)) {
