@@ -5,6 +5,7 @@
 #include "Keyboard.h"
 #include "MessageBox.h"
 #include "Page.h"
+#include "PageFiles.h"
 #include "Shell.h"
 #include "SystemColours.h"
 #include "WebAddresses.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QSaveFile>
 
 TForm1 *Form1 = nullptr;
 
@@ -155,12 +155,15 @@ void TForm1::BitBtn3Click(QObject *)
     m_saveFolder = QFileInfo(path).absolutePath();
 
     // Written beside the old file and then put in its place, so a failure leaves any
-    // earlier file whole.
-    QSaveFile file(path);
-    const QByteArray bytes = page.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        brevasto::ShowMessageBox({caption,
-                                  QStringLiteral("Could not save %1:\n%2.").arg(shown, file.errorString()),
+    // earlier file whole. A name that is a symbolic link saves into the file it names, as
+    // editors do.
+    const QFileInfo chosen(path);
+    QString target = path;
+    if (chosen.isSymLink())
+        target = chosen.exists() ? chosen.canonicalFilePath() : chosen.symLinkTarget();
+    QString reason;
+    if (!brevasto::PageFiles().writeDurably(target, page.toUtf8(), reason)) {
+        brevasto::ShowMessageBox({caption, QStringLiteral("Could not save %1:\n%2.").arg(shown, reason),
                                   QMessageBox::Warning, QMessageBox::Ok});
     }
 }

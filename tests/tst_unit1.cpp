@@ -90,6 +90,7 @@ private slots:
     void saveAsksBeforeReplacing_data();
     void saveAsksBeforeReplacing();
     void saveFailureIsReported();
+    void saveThroughALinkWritesItsFile();
     void saveCancelledOrNothingToSave();
     void scrollBarsFollowTheClientArea_data();
     void scrollBarsFollowTheClientArea();
@@ -1208,6 +1209,31 @@ void tst_Unit1::saveFailureIsReported()
     QVERIFY(answers.boxes[0].text.size() > (u"Could not save "_s + path + u":\n."_s).size()); // with a reason
     QCOMPARE(result(), page);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"blocker"_s});
+}
+
+void tst_Unit1::saveThroughALinkWritesItsFile()
+{
+    // A name the user chose that is a symbolic link (a page kept in a repository, say)
+    // saves into the file it names and stays a link.
+    QTemporaryDir dir;
+    const QString real = dir.filePath(u"real.php"_s);
+    QFile old(real);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\n");
+    old.close();
+    const QString link = dir.filePath(u"go.php"_s);
+    QVERIFY(QFile::link(real, link));
+
+    SaveAnswers answers;
+    answers.paths = {link};
+    edit2()->setText(u"http://b.example/"_s);
+    QTest::mouseClick(control("BitBtn3"), Qt::LeftButton);
+
+    QCOMPARE(answers.boxes.size(), 1); // replace it? yes
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(FileBytes(real), Page(u"http://b.example/"_s).toUtf8());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({u"go.php"_s, u"real.php"_s}));
 }
 
 void tst_Unit1::saveCancelledOrNothingToSave()

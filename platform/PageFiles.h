@@ -18,10 +18,17 @@ public:
     // returns false with the reason in `error`, and nothing is left behind.
     bool write(const QString &path, const QByteArray &bytes, QString &error);
 
+    // Writes one file that must be complete on disk when this returns, as a file the
+    // user saves by hand: the data and the folder's entry are synced before it reports
+    // success. Same permissions and failure rules as write().
+    bool writeDurably(const QString &path, const QByteArray &bytes, QString &error);
+
     // Makes everything written so far durable; false with the reason when that failed.
     bool sync(const QString &folder, QString &error);
 
 private:
+    bool write(const QString &path, const QByteArray &bytes, bool durable, QString &error);
+
     unsigned m_counter = 0;
 };
 

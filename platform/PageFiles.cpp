@@ -1,6 +1,7 @@
 #include "PageFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -38,6 +39,28 @@ bool WriteAll(int fd, const QByteArray &bytes)
 
 bool PageFiles::write(const QString &path, const QByteArray &bytes, QString &error)
 {
+    return write(path, bytes, false, error);
+}
+
+bool PageFiles::writeDurably(const QString &path, const QByteArray &bytes, QString &error)
+{
+    if (!write(path, bytes, true, error))
+        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = Reason(errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok)
+        error = Reason(errno);
+    ::close(fd);
+    return ok;
+}
+
+bool PageFiles::write(const QString &path, const QByteArray &bytes, bool durable, QString &error)
+{
     const QByteArray target = QFile::encodeName(path);
     struct stat old
     {
@@ -60,7 +83,9 @@ bool PageFiles::write(const QString &path, const QByteArray &bytes, QString &err
 
     bool ok = WriteAll(fd, bytes);
     if (ok && replacing)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0 && ::fsync(fd) == 0;
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (ok && (replacing || durable))
+        ok = ::fsync(fd) == 0;
     const int writeError = errno;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temporary.constData(), target.constData()) == 0)
