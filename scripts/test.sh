@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build.sh
-# php-cli and Apache with mod_php serve the generated pages and Chromium follows them;
+# php-cli and Apache with mod_php serve the generated pages, Chromium and Firefox follow them;
 # Xvfb and xdotool give the window a real X server and a user's clicks and keys; Weston a
 # Wayland compositor.
-scripts/deps.sh php-cli apache2 libapache2-mod-php xvfb xdotool chromium weston
+scripts/deps.sh php-cli apache2 libapache2-mod-php xvfb xdotool chromium firefox-esr weston
 ctest --test-dir build --output-on-failure

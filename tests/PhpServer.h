@@ -8,6 +8,14 @@
 
 class PhpServer : public LoopbackServer
 {
+    static QProcessEnvironment Environment()
+    {
+        // Browsers open many connections at once; one worker would answer them in turn.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"), QStringLiteral("4"));
+        return environment;
+    }
+
 public:
     // Serves `root` on a free port of 127.0.0.1, through `router` (a PHP script) when given.
     // Returns an empty string when it runs, else why not.
@@ -25,6 +33,6 @@ public:
                     arguments += router;
                 return arguments;
             },
-            QProcessEnvironment::systemEnvironment(), false);
+            Environment(), false);
     }
 };

@@ -1,14 +1,18 @@
-// Every page type in a real browser: headless Chromium opens each generated page from a
-// local server, and must then ask that server for exactly what it asks for when it is
-// sent to the link directly; and a script link in a page never runs. One browser launch
-// opens every link of a kind at once, each in a frame of its own, and each link lands on
-// a path of its own, so the whole table costs one launch for each kind of page.
+// Every page type in real browsers: headless Chromium and headless Firefox open each
+// generated page from a local server, and must then ask that server for exactly what they
+// ask for when sent to the link directly; and a script link in a page never runs. Each
+// browser is launched once, for every page at once, each page in a frame of its own and
+// each link landing on a path of its own; the two browsers run side by side.
 
 #include "Needs.h"
 #include "Page.h"
 #include "PhpServer.h"
 
 #include <QtTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -53,22 +57,24 @@ const struct
 const struct
 {
     const char *name;
-    QByteArray link; // %1 stands for the server's origin
+    QByteArray link;
 } ScriptRows[] = {
-    {"javascript", "javascript:location='%1/landing/ran-1/'"},
-    {"mixed case, leading blanks", " \x01JaVaScRiPt:location='%1/landing/ran-2/'"},
-    {"tab and line break inside", "java\tscr\nipt:location='%1/landing/ran-3/'"},
+    // %1 stands for the server's origin, %2 for the kind's mark
+    {"javascript", "javascript:location='%1/landing/%2ran-1/'"},
+    {"mixed case, leading blanks", " \x01JaVaScRiPt:location='%1/landing/%2ran-2/'"},
+    {"tab and line break inside", "java\tscr\nipt:location='%1/landing/%2ran-3/'"},
 };
 
 // How each page is served: the charset its server declares.
 const char *const Charsets[] = {"utf-8", "none", "windows-1252"};
 
-// Logs the target of every request as it arrives, answers the landing paths itself,
+// Logs the browser and the target of every request as it arrives, answers the landing paths itself,
 // serves each HTML page under /CHARSET/ with that charset declared, or with none at all
 // under /none/ (as many servers do, leaving the browser to guess), and leaves the PHP
 // pages to PHP's server.
 const char Router[] = R"php(<?php
-file_put_contents(__DIR__ . '/requests.log', $_SERVER['REQUEST_URI'] . "\n", FILE_APPEND | LOCK_EX);
+$browser = str_contains($_SERVER['HTTP_USER_AGENT'] ?? '', 'Firefox/') ? 'firefox' : 'chromium';
+file_put_contents(__DIR__ . '/requests.log', $browser . ' ' . $_SERVER['REQUEST_URI'] . "\n", FILE_APPEND | LOCK_EX);
 if (strncmp($_SERVER['REQUEST_URI'], '/landing/', 9) === 0) {
     header('Content-Type: text/plain');
     echo "landed\n";
@@ -83,6 +89,34 @@ if (preg_match('#^/(utf-8|none|windows-1252)/(page[0-9]+\\.html)$#', $_SERVER['R
 return false;
 )php";
 
+// Firefox's preferences (name, value) for a throwaway profile: nothing that would reach outside the
+// loopback interface or delay the start.
+const char *const FirefoxPreferences[] = {
+    "\"app.normandy.enabled\", false",
+    "\"app.update.enabled\", false",
+    "\"browser.aboutwelcome.enabled\", false",
+    "\"browser.discovery.enabled\", false",
+    "\"browser.region.network.url\", \"\"",
+    "\"browser.safebrowsing.blockedURIs.enabled\", false",
+    "\"browser.safebrowsing.downloads.enabled\", false",
+    "\"browser.safebrowsing.malware.enabled\", false",
+    "\"browser.safebrowsing.phishing.enabled\", false",
+    "\"browser.shell.checkDefaultBrowser\", false",
+    "\"browser.startup.homepage_override.mstone\", \"ignore\"",
+    "\"browser.startup.page\", 0",
+    "\"datareporting.healthreport.uploadEnabled\", false",
+    "\"datareporting.policy.dataSubmissionEnabled\", false",
+    "\"extensions.update.enabled\", false",
+    "\"network.captive-portal-service.enabled\", false",
+    "\"network.connectivity-service.enabled\", false",
+    "\"network.proxy.type\", 0",
+    "\"network.trr.mode\", 5",
+    "\"services.settings.server\", \"http://127.0.0.1:9/\"",
+    "\"toolkit.telemetry.reportingpolicy.firstRun\", false",
+};
+
+const char *const Browsers[] = {"chromium", "firefox"};
+
 } // namespace
 
 class tst_Browser : public QObject
@@ -91,36 +125,56 @@ class tst_Browser : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void landsWhereTheLinkLands_data();
     void landsWhereTheLinkLands();
     void scriptLinksNeverRun_data();
     void scriptLinksNeverRun();
 
 private:
-    QByteArray link(int row) const;
-    // Opens every address in a frame of one page in one browser launch; the landing
-    // requests made, by the key of their path. `charset` is the page's declared encoding,
-    // which frames of the same origin that declare none take over.
-    QHash<QString, QStringList> land(const QList<QByteArray> &addresses, const QByteArray &charset);
+    // The link of a row for the kind of page marked `mark`: the mark leads its landing
+    // path, so one browser launch tells every kind apart.
+    QByteArray link(int row, const QByteArray &mark) const;
     // The page's address, the HTML pages under the folder of the charset they are sent with.
     QByteArray writePage(brevasto::PageType type, const QByteArray &link, const char *charset = nullptr);
+    // Opens every address in a frame of one page, in each browser at once, and keeps the
+    // landing requests each made.
+    void land(const QList<QByteArray> &addresses, int expectedLandings);
+    void startChromium(QProcess &browser, const QString &index);
+    void startFirefox(QProcess &browser, const QString &index);
 
     QTemporaryDir m_root;
-    QTemporaryDir m_profile;
+    QTemporaryDir m_chromiumProfile;
+    QTemporaryDir m_firefoxProfile;
     PhpServer m_server;
     QString m_chromium;
+    QString m_firefox;
     int m_pages = 0;
-    // By kind ("direct", "php", "java, none", ...), the landings by link.
-    QHash<QString, QHash<QString, QStringList>> m_landed;
+    // The kinds of page ("direct", "php", "java, none", ...) and the mark of each.
+    QStringList m_kinds;
+    // By browser, then kind, the landing requests by link (its mark taken out).
+    QHash<QString, QHash<QString, QHash<QString, QStringList>>> m_landed;
+    QHash<QString, QString> m_problems; // by browser, why it landed nowhere
 };
+
+namespace {
+
+QByteArray Mark(int kind)
+{
+    return 'k' + QByteArray::number(kind) + '-';
+}
+
+} // namespace
 
 void tst_Browser::initTestCase()
 {
     m_chromium = QStandardPaths::findExecutable(u"chromium"_s);
+    m_firefox = QStandardPaths::findExecutable(u"firefox-esr"_s);
     BREVASTO_NEEDS(!m_chromium.isEmpty(), "chromium is not installed (Debian package chromium)");
+    BREVASTO_NEEDS(!m_firefox.isEmpty(), "firefox-esr is not installed (Debian package firefox-esr)");
     BREVASTO_NEEDS(!QStandardPaths::findExecutable(u"php"_s).isEmpty(),
                    "php is not installed (Debian package php-cli)");
-    QVERIFY(m_root.isValid() && m_profile.isValid());
+    QVERIFY(m_root.isValid() && m_chromiumProfile.isValid() && m_firefoxProfile.isValid());
     QFile router(m_root.filePath(u"router.php"_s));
     QVERIFY(router.open(QIODevice::WriteOnly));
     router.write(Router);
@@ -128,81 +182,50 @@ void tst_Browser::initTestCase()
     const QString failure = m_server.start(m_root.path(), router.fileName());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-    QList<QByteArray> direct;
+    QList<QByteArray> addresses;
+    const auto addKind = [this](const QString &kind) {
+        m_kinds += kind;
+        return Mark(int(m_kinds.size()) - 1);
+    };
+    const QByteArray direct = addKind(u"direct"_s);
     for (int row = 0; row < int(std::size(LinkRows)); ++row)
-        direct += link(row);
-    m_landed[u"direct"_s] = land(direct, "utf-8");
-
-    QList<QByteArray> php;
+        addresses += link(row, direct);
+    const QByteArray php = addKind(u"php"_s);
     for (int row = 0; row < int(std::size(LinkRows)); ++row)
-        php += writePage(brevasto::PageType::Php, link(row));
-    m_landed[u"php"_s] = land(php, "utf-8");
-
+        addresses += writePage(brevasto::PageType::Php, link(row, php));
     for (const auto &[type, name] :
          {std::pair{brevasto::PageType::Standard, "standard"}, {brevasto::PageType::Java, "java"}}) {
         for (const char *charset : Charsets) {
-            QList<QByteArray> addresses;
+            const QByteArray mark = addKind(u"%1, %2"_s.arg(QLatin1String(name), QLatin1String(charset)));
             for (int row = 0; row < int(std::size(LinkRows)); ++row)
-                addresses += writePage(type, link(row), charset);
+                addresses += writePage(type, link(row, mark), charset);
             if (type == brevasto::PageType::Java) {
                 for (const auto &script : ScriptRows)
-                    addresses += writePage(
-                        type, QByteArray(script.link).replace("%1", m_server.origin().toLatin1()), charset);
+                    addresses += writePage(type,
+                                           QByteArray(script.link)
+                                               .replace("%1", m_server.origin().toLatin1())
+                                               .replace("%2", mark),
+                                           charset);
             }
-            m_landed[u"%1, %2"_s.arg(QLatin1String(name), QLatin1String(charset))] = land(addresses, "utf-8");
         }
     }
+    land(addresses, int(m_kinds.size() * std::size(LinkRows)));
 }
 
-QByteArray tst_Browser::link(int row) const
+void tst_Browser::cleanupTestCase()
 {
+    m_server.stop();
+}
+
+QByteArray tst_Browser::link(int row, const QByteArray &mark) const
+{
+    const QByteArray path = "/landing/" + mark + QByteArray(LinkRows[row].path).mid(9);
     // "localhost" with a non-ASCII letter would not resolve; an IDNA host that the
     // server's address stands behind is out of reach, so this row spells the host with a
     // percent-encoded ASCII letter, which the host parser decodes first.
     if (QByteArray(LinkRows[row].name) == "non-ASCII host")
-        return "http://127.0.0.%31:" + QByteArray::number(m_server.port()) + LinkRows[row].path;
-    return m_server.origin().toLatin1() + LinkRows[row].path;
-}
-
-QHash<QString, QStringList> tst_Browser::land(const QList<QByteArray> &addresses, const QByteArray &charset)
-{
-    QByteArray index = "<!DOCTYPE html><html><head><meta charset=\"" + charset + "\"></head><body>\n";
-    for (const QByteArray &address : addresses) {
-        const std::string src =
-            brevasto::HtmlAttribute(std::string_view(address.constData(), address.size()));
-        index += "<iframe src=\"" + QByteArray::fromStdString(src) + "\"></iframe>\n";
-    }
-    index += "</body></html>\n";
-    const QString name = u"index%1.htm"_s.arg(++m_pages);
-    QFile file(m_root.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(index) != index.size())
-        return {};
-    file.close();
-
-    const QString log = m_root.filePath(u"requests.log"_s);
-    QFile::remove(log);
-    QProcess chromium;
-    chromium.setProcessChannelMode(QProcess::MergedChannels);
-    chromium.start(m_chromium,
-                   {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s, u"--disable-quic"_s,
-                    u"--no-first-run"_s, u"--disable-background-networking"_s,
-                    u"--disable-component-update"_s, u"--disable-sync"_s,
-                    u"--user-data-dir="_s + m_profile.path(),
-                    // Waits for every refresh and script to move on before it ends.
-                    u"--virtual-time-budget=10000"_s, u"--dump-dom"_s, m_server.origin() + u'/' + name});
-    if (!chromium.waitForFinished(BrowserWaitMs)) {
-        chromium.kill();
-        chromium.waitForFinished(BrowserWaitMs);
-        return {{u"(chromium did not finish)"_s, {}}};
-    }
-    QFile requests(log);
-    if (!requests.open(QIODevice::ReadOnly))
-        return {};
-    QHash<QString, QStringList> landed;
-    for (const QByteArray &line : requests.readAll().split('\n'))
-        if (line.startsWith("/landing/"))
-            landed[QString::fromLatin1(line.split('/').value(2))] += QString::fromLatin1(line);
-    return landed;
+        return "http://127.0.0.%31:" + QByteArray::number(m_server.port()) + path;
+    return m_server.origin().toLatin1() + path;
 }
 
 QByteArray tst_Browser::writePage(brevasto::PageType type, const QByteArray &link, const char *charset)
@@ -219,8 +242,116 @@ QByteArray tst_Browser::writePage(brevasto::PageType type, const QByteArray &lin
            + name.toLatin1();
 }
 
+void tst_Browser::startChromium(QProcess &browser, const QString &index)
+{
+    browser.start(m_chromium,
+                  {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s, u"--disable-quic"_s,
+                   u"--no-first-run"_s, u"--disable-background-networking"_s, u"--disable-component-update"_s,
+                   u"--disable-sync"_s, u"--user-data-dir="_s + m_chromiumProfile.path(), index});
+}
+
+void tst_Browser::startFirefox(QProcess &browser, const QString &index)
+{
+    QFile preferences(m_firefoxProfile.filePath(u"user.js"_s));
+    if (!preferences.open(QIODevice::WriteOnly))
+        return;
+    for (const char *preference : FirefoxPreferences)
+        preferences.write("user_pref(" + QByteArray(preference) + ");\n");
+    preferences.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"MOZ_HEADLESS"_s, u"1"_s);
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    browser.setProcessEnvironment(environment);
+    browser.start(m_firefox,
+                  {u"--headless"_s, u"--no-remote"_s, u"--profile"_s, m_firefoxProfile.path(), index});
+}
+
+void tst_Browser::land(const QList<QByteArray> &addresses, int expectedLandings)
+{
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>\n";
+    for (const QByteArray &address : addresses) {
+        const std::string src =
+            brevasto::HtmlAttribute(std::string_view(address.constData(), address.size()));
+        page += "<iframe src=\"" + QByteArray::fromStdString(src) + "\"></iframe>\n";
+    }
+    page += "</body></html>\n";
+    QFile file(m_root.filePath(u"index.htm"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(page), page.size());
+    file.close();
+    const QString index = m_server.origin() + u"/index.htm"_s;
+    const QString log = m_root.filePath(u"requests.log"_s);
+
+    // Each browser in a process group of its own, so that its helper processes end with it.
+    QProcess chromium, firefox;
+    for (QProcess *browser : {&chromium, &firefox}) {
+        // What they say is noise about the missing desktop bus and graphics.
+        browser->setStandardOutputFile(QProcess::nullDevice());
+        browser->setStandardErrorFile(QProcess::nullDevice());
+        browser->setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
+    }
+    startChromium(chromium, index);
+    startFirefox(firefox, index);
+    for (QProcess *browser : {&chromium, &firefox})
+        QVERIFY2(browser->waitForStarted(BrowserWaitMs), qPrintable(browser->errorString()));
+
+    // Neither browser ends by itself: each is done when every link has landed through it
+    // and a while has passed with no request at all (long enough for any script that
+    // should not run to show itself).
+    const auto landings = [&log](const char *browser) {
+        QFile requests(log);
+        if (!requests.open(QIODevice::ReadOnly))
+            return 0;
+        return int(requests.readAll().count(QByteArray(browser) + " /landing/"));
+    };
+    QDeadlineTimer deadline(BrowserWaitMs);
+    qint64 lastSize = -1;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (!deadline.hasExpired()) {
+        QTest::qWait(100);
+        const qint64 size = QFileInfo(log).size();
+        if (size != lastSize) {
+            lastSize = size;
+            quiet.restart();
+        }
+        if (quiet.elapsed() > 1000 && landings("chromium") >= expectedLandings
+            && landings("firefox") >= expectedLandings)
+            break;
+    }
+    for (QProcess *browser : {&chromium, &firefox}) {
+        if (browser->state() != QProcess::NotRunning) {
+            ::kill(-pid_t(browser->processId()), SIGKILL);
+            browser->waitForFinished(BrowserWaitMs);
+        }
+    }
+
+    QFile requests(log);
+    QVERIFY(requests.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : requests.readAll().split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        const QByteArray target = line.mid(blank + 1);
+        if (blank < 0 || !target.startsWith("/landing/"))
+            continue;
+        // /landing/kN-KEY/...: kind N, the link's key; the landing as the direct one's.
+        const QByteArray mark = target.mid(9).split('-').value(0);
+        const int kind = mark.mid(1).toInt();
+        const QByteArray unmarked = "/landing/" + target.mid(9 + mark.size() + 1);
+        m_landed[QString::fromLatin1(line.left(blank))][m_kinds.value(kind)]
+                [QString::fromLatin1(unmarked.split('/').value(2))] += QString::fromLatin1(unmarked);
+    }
+    for (const char *browser : Browsers)
+        if (m_landed[QLatin1String(browser)].isEmpty())
+            m_problems[QLatin1String(browser)] = u"%1 landed nowhere"_s.arg(QLatin1String(browser));
+}
+
 void tst_Browser::landsWhereTheLinkLands_data()
 {
+    QTest::addColumn<QString>("browser");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("kind");
 
@@ -228,41 +359,50 @@ void tst_Browser::landsWhereTheLinkLands_data()
     for (const char *type : {"standard", "java"})
         for (const char *charset : Charsets)
             kinds += u"%1, %2"_s.arg(QLatin1String(type), QLatin1String(charset));
-    for (int row = 0; row < int(std::size(LinkRows)); ++row)
-        for (const QString &kind : kinds)
-            QTest::addRow("%s, %s", LinkRows[row].name, qPrintable(kind)) << row << kind;
+    for (const char *browser : Browsers)
+        for (int row = 0; row < int(std::size(LinkRows)); ++row)
+            for (const QString &kind : kinds)
+                QTest::addRow("%s, %s, %s", browser, LinkRows[row].name, qPrintable(kind))
+                    << QString::fromLatin1(browser) << row << kind;
 }
 
 void tst_Browser::landsWhereTheLinkLands()
 {
+    QFETCH(QString, browser);
     QFETCH(int, row);
     QFETCH(QString, kind);
 
+    QVERIFY2(!m_problems.contains(browser), qPrintable(m_problems.value(browser)));
+    const auto &landed = m_landed[browser];
     const QString key = QString::fromLatin1(QByteArray(LinkRows[row].path).split('/').value(2));
-    const QStringList direct = m_landed[u"direct"_s].value(key);
+    const QStringList direct = landed[u"direct"_s].value(key);
     QCOMPARE(direct.size(), 1);
-    QCOMPARE(m_landed[kind].value(key), direct);
+    QCOMPARE(landed[kind].value(key), direct);
 }
 
 void tst_Browser::scriptLinksNeverRun_data()
 {
+    QTest::addColumn<QString>("browser");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("kind");
-    for (int row = 0; row < int(std::size(ScriptRows)); ++row)
-        for (const char *charset : Charsets)
-            QTest::addRow("%s, %s", ScriptRows[row].name, charset)
-                << row << u"java, %1"_s.arg(QLatin1String(charset));
+    for (const char *browser : Browsers)
+        for (int row = 0; row < int(std::size(ScriptRows)); ++row)
+            for (const char *charset : Charsets)
+                QTest::addRow("%s, %s, %s", browser, ScriptRows[row].name, charset)
+                    << QString::fromLatin1(browser) << row << u"java, %1"_s.arg(QLatin1String(charset));
 }
 
 void tst_Browser::scriptLinksNeverRun()
 {
+    QFETCH(QString, browser);
     QFETCH(int, row);
     QFETCH(QString, kind);
 
     // A link someone else supplied never becomes script on the publisher's site: the
     // java page for it went to its harmless relative address, and nothing else.
-    QCOMPARE(m_landed[kind].value(u"ran-%1"_s.arg(row + 1)), QStringList());
-    QVERIFY(!m_landed[kind].isEmpty()); // the launch itself went well
+    QVERIFY2(!m_problems.contains(browser), qPrintable(m_problems.value(browser)));
+    QCOMPARE(m_landed[browser][kind].value(u"ran-%1"_s.arg(row + 1)), QStringList());
+    QVERIFY(!m_landed[browser][kind].isEmpty()); // the pages of this kind did land
 }
 
 QTEST_GUILESS_MAIN(tst_Browser)
