@@ -8,4 +8,5 @@ scripts/build.sh
 # Xvfb and xdotool give the window a real X server and a user's clicks and keys; Weston a
 # Wayland compositor.
 scripts/deps.sh php-cli apache2 libapache2-mod-php xvfb xdotool chromium firefox-esr weston
-ctest --test-dir build --output-on-failure
+# Two at a time: much of the browser test is spent waiting on the browsers and servers.
+ctest --test-dir build --output-on-failure --parallel 2

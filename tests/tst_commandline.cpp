@@ -84,6 +84,8 @@ private slots:
     void batchNeverWritesThroughALink();
     void batchCannotWrite_data();
     void batchCannotWrite();
+    void batchBadInput_data();
+    void batchBadInput();
 };
 
 void tst_CommandLine::print_data()
@@ -489,6 +491,8 @@ void tst_CommandLine::batchCannotWrite_data()
     QTest::addColumn<QString>("problem");
 
     QTest::newRow("missing CSV file") << u"missing.csv"_s << u"pages"_s << u"cannot read "_s;
+    QTest::newRow("CSV that is a folder") << u"."_s << u"pages"_s << u"cannot read "_s;
+    QTest::newRow("out is a file") << u"links.csv"_s << u"blocker"_s << u"cannot create the folder "_s;
     QTest::newRow("folder under a file")
         << u"links.csv"_s << u"blocker/pages"_s << u"cannot create the folder "_s;
 }
@@ -508,6 +512,48 @@ void tst_CommandLine::batchCannotWrite()
     QVERIFY2(QString::fromUtf8(run.err).startsWith(u"brevasto: "_s + problem), run.err.constData());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList({u"blocker"_s, u"links.csv"_s}));
+}
+
+void tst_CommandLine::batchBadInput_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("pages"); // how many are written
+
+    // Deterministic garbage: every byte value, CRs, quotes and commas among them.
+    QByteArray garbage(256 * 1024, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : garbage) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 16);
+    }
+    QTest::newRow("binary garbage") << garbage << -1;
+    QTest::newRow("50 MB on one line") << QByteArray(50 * 1024 * 1024, 'x') << 0;
+    QTest::newRow("50 MB link") << "big," + QByteArray(50 * 1024 * 1024, 'x') + '\n' << 1;
+}
+
+void tst_CommandLine::batchBadInput()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(int, pages);
+
+    // No crash and no hang; every refusal names its line; only pages, all inside the folder.
+    QTemporaryDir dir;
+    WriteFile(dir.filePath(u"links.csv"_s), csv);
+    const QString out = dir.filePath(u"pages"_s);
+    const Run run = Brevasto({u"--batch"_s, dir.filePath(u"links.csv"_s), u"--out"_s, out});
+    QVERIFY(run.exitCode == 0 || run.exitCode == 1);
+    for (const QByteArray &line : run.err.split('\n'))
+        QVERIFY2(line.isEmpty() || line.startsWith("brevasto: line "), line.left(200).constData());
+    const QStringList written = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : written)
+        QVERIFY2(name.endsWith(u".php"_s) && QFileInfo(out + u'/' + name).isFile(), qPrintable(name));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({u"links.csv"_s, u"pages"_s}));
+    if (pages >= 0)
+        QCOMPARE(written.size(), pages);
+    QCOMPARE(run.out, u"%1 %2 written to %3\n"_s.arg(written.size())
+                          .arg(written.size() == 1 ? u"page"_s : u"pages"_s, out)
+                          .toUtf8());
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

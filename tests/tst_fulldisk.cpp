@@ -1,5 +1,6 @@
 // Saving onto a file system that is full or read-only, through the window and through
 // --batch: the user hears the system's own reason, and every file saved before stays whole.
+// And a batch of 100 000 rows, on a file system in memory.
 //
 // The test gives itself such file systems: before anything else it enters a user and
 // mount namespace of its own (as `unshare -rm` does) and mounts small tmpfs folders there,
@@ -90,10 +91,12 @@ private slots:
     void saveToFile();
     void batch_data();
     void batch();
+    void batchOfManyRows();
 
 private:
-    // Mounts a small tmpfs at a new folder holding `go.php` (the old page) and, for a
-    // full one, a filler taking every free byte; read-only ones are remounted so.
+    // Mounts a tmpfs of 64 KB (512 MB when "roomy") at a new folder holding `go.php`
+    // (the old page) and, for a "full" one, a filler taking every free byte; "read-only"
+    // ones are remounted so.
     QString mountFolder(const QString &kind);
 
     QTemporaryDir m_root;
@@ -132,7 +135,8 @@ QString tst_FullDisk::mountFolder(const QString &kind)
     if (!QDir().mkpath(folder))
         return {};
     const QByteArray path = QFile::encodeName(folder);
-    if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+    const char *size = kind == u"roomy"_s ? "size=512m,mode=0755" : "size=64k,mode=0755";
+    if (::mount("tmpfs", path.constData(), "tmpfs", 0, size) != 0)
         return {};
     m_mounts += folder;
     WriteFile(folder + u"/go.php"_s, OldPage);
@@ -227,6 +231,30 @@ void tst_FullDisk::batch()
     QCOMPARE(QString::fromUtf8(brevasto.readAllStandardOutput()), u"0 pages written to %1\n"_s.arg(folder));
     QCOMPARE(ReadFile(folder + u"/go.php"_s), OldPage);
     QCOMPARE(Entries(folder), before);
+}
+
+void tst_FullDisk::batchOfManyRows()
+{
+    // 100 000 rows, written to memory so that the disk's speed does not count here.
+    const QString folder = mountFolder(u"roomy"_s);
+    QVERIFY(!folder.isEmpty());
+    const QString csv = m_root.filePath(u"many.csv"_s);
+    QByteArray rows = "name,link\r\n";
+    for (int row = 0; row < 100000; ++row)
+        rows += 'p' + QByteArray::number(row) + ",http://a.example/?id=" + QByteArray::number(row) + "\r\n";
+    WriteFile(csv, rows);
+
+    QProcess brevasto;
+    brevasto.start(QStringLiteral(BREVASTO_PROGRAM), {u"--batch"_s, csv, u"--out"_s, folder});
+    QVERIFY(brevasto.waitForFinished(120000));
+    QCOMPARE(brevasto.readAllStandardError(), QByteArray());
+    QCOMPARE(brevasto.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(brevasto.readAllStandardOutput()),
+             u"100000 pages written to %1\n"_s.arg(folder));
+    QCOMPARE(Entries(folder).size(), 100000 + 1); // and the old go.php
+    QCOMPARE(
+        ReadFile(folder + u"/p99999.php"_s),
+        "<?php $URL=\"http://a.example/?id=99999\";\r\nheader (\"Location: $URL\");\r\nexit();\r\n?>\r\n");
 }
 
 int main(int argc, char *argv[])

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,6 +86,8 @@ private slots:
     void webLinks();
     void pasteReplacesTheLink();
     void pasteWithEmptyClipboardChangesNothing();
+    void pasteBadInput_data();
+    void pasteBadInput();
     void save_data();
     void save();
     void saveAsksBeforeReplacing_data();
@@ -1077,6 +1080,55 @@ void tst_Unit1::pasteWithEmptyClipboardChangesNothing()
     QCOMPARE(changes.size(), 0);
     QCOMPARE(edit2()->text(), QString::fromLatin1(brevasto::web::ExampleAffiliateLink));
     QCOMPARE(result(), QString());
+}
+
+void tst_Unit1::pasteBadInput_data()
+{
+    QTest::addColumn<QByteArray>("clipboard"); // the bytes another program offers as text
+    QTest::addColumn<QString>("field");        // what the link field then holds
+    QTest::addColumn<QString>("placed");       // the link as the PHP page holds it
+
+    QTest::newRow("NUL bytes") << "http://a.example/a\0b\0"_ba << u"http://a.example/a\0b\0"_s
+                               << u"http://a.example/a%00b"_s;
+    // Another program's broken text: each bad byte reads as U+FFFD, which the page keeps.
+    QTest::newRow("invalid UTF-8") << "http://a.example/\xFF\xFE?q=\xC3"_ba
+                                   << u"http://a.example/\uFFFD\uFFFD?q=\uFFFD"_s
+                                   << u"http://a.example/\uFFFD\uFFFD?q=\uFFFD"_s;
+    QTest::newRow("right-to-left text")
+        << "http://a.example/\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D?q=\xD8\xA7\xE2\x80\xAEx"_ba
+        << u"http://a.example/\u05E9\u05DC\u05D5\u05DD?q=\u0627\u202Ex"_s
+        << u"http://a.example/\u05E9\u05DC\u05D5\u05DD?q=\u0627\u202Ex"_s;
+    QTest::newRow("emoji") << "http://a.example/\xF0\x9F\x98\x80?e=\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"_ba
+                           << u"http://a.example/\U0001F600?e=\U0001F44D\U0001F3FD"_s
+                           << u"http://a.example/\U0001F600?e=\U0001F44D\U0001F3FD"_s;
+    QTest::newRow("line separators") << "http://a.example/a\xE2\x80\xA8"
+                                        "b\xE2\x80\xA9"
+                                        "c"_ba
+                                     << u"http://a.example/a\u2028b\u2029c"_s
+                                     << u"http://a.example/a%E2%80%A8b%E2%80%A9c"_s;
+    const QByteArray huge = "http://a.example/?q=" + QByteArray(10 * 1024 * 1024, 'a');
+    QTest::newRow("10 MB") << huge << QString::fromLatin1(huge) << QString::fromLatin1(huge);
+}
+
+void tst_Unit1::pasteBadInput()
+{
+    QFETCH(QByteArray, clipboard);
+    QFETCH(QString, field);
+    QFETCH(QString, placed);
+
+    auto *data = new QMimeData;
+    data->setData(u"text/plain"_s, clipboard);
+    QApplication::clipboard()->setMimeData(data);
+    QTest::mouseClick(control("BitBtn2"), Qt::LeftButton);
+    QCOMPARE(edit2()->text(), field);
+    QCOMPARE(result(), Page(placed));
+
+    // What leaves the result area is the page, exactly.
+    memo1()->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keySequence(memo1(), QKeySequence::SelectAll);
+    QTest::keySequence(memo1(), QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), Page(placed));
 }
 
 namespace {
