@@ -308,7 +308,9 @@ int RunCommandLine(int argc, char **argv)
         return Success;
     }
     if (parser.isSet(version)) {
-        Say(stdout, QStringLiteral("brevasto %1").arg(QCoreApplication::applicationVersion()));
+        Say(stdout, QStringLiteral("brevasto %1\nCopyright (c) 2026 the Brevasto developers\n"
+                                   "Released under the MIT licence: it comes with no warranty.")
+                        .arg(QCoreApplication::applicationVersion()));
         return Success;
     }
 

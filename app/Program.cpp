@@ -65,6 +65,9 @@ int RunProgram(int &argc, char **argv, const ProgramHooks &hooks)
     {
         Application app(argc, argv);
         app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+        // The desktop matches the window to its menu entry and icon by this name, on X11
+        // (the window's class) and on Wayland (its app id).
+        QGuiApplication::setDesktopFileName(QStringLiteral(BREVASTO_APP_ID));
         {
             // Known before the main window is built: its banner is a JPEG picture.
             JpegPictureKind jpeg;

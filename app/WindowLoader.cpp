@@ -1,6 +1,7 @@
 #include "WindowLoader.h"
 
-#include <QFileInfo>
+#include "ProgramFolder.h"
+
 #include <QLibrary>
 #include <QStringList>
 
@@ -14,9 +15,8 @@ namespace {
 QStringList ModuleFolders()
 {
     QStringList folders;
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    if (self.exists())
-        folders += QFileInfo(self.canonicalFilePath()).absolutePath();
+    if (const QString own = RunningProgramFolder(); !own.isEmpty())
+        folders += own;
     folders += QStringLiteral(BREVASTO_WINDOW_DIR);
     return folders;
 }

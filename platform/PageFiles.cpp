@@ -102,13 +102,8 @@ bool PageFiles::sync(const QString &folder, QString &error)
         error = Reason(errno);
         return false;
     }
-#ifdef __linux__
     // The pages' data and the folder's entries in one call.
-    bool ok = ::syncfs(fd) == 0;
-#else
-    ::sync();
-    bool ok = ::fsync(fd) == 0;
-#endif
+    const bool ok = ::syncfs(fd) == 0;
     if (!ok)
         error = Reason(errno);
     ::close(fd);

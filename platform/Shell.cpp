@@ -2,17 +2,11 @@
 
 #include "Hook.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <shellapi.h>
-#else
 #include <QDesktopServices>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QUrl>
-#endif
 
 namespace brevasto {
 
@@ -20,17 +14,6 @@ void SetBrowserHook(BrowserHook hook)
 {
     HookSlot<BrowserHook>() = std::move(hook);
 }
-
-#ifdef Q_OS_WIN
-
-void OpenInBrowser(const QString &address)
-{
-    if (HookSlot<BrowserHook>())
-        return HookSlot<BrowserHook>()(address);
-    ShellExecuteA(nullptr, "open", address.toLocal8Bit().constData(), nullptr, "c:/", SW_SHOWNORMAL);
-}
-
-#else
 
 namespace {
 
@@ -67,7 +50,5 @@ void OpenInBrowser(const QString &address)
     if (!OpenWithBrowserVariable(address))
         QDesktopServices::openUrl(QUrl(address));
 }
-
-#endif
 
 } // namespace brevasto

@@ -146,7 +146,9 @@ void tst_CommandLine::helpAndVersion()
 
     const Run version = Brevasto({u"--version"_s});
     QCOMPARE(version.exitCode, 0);
-    QVERIFY2(QRegularExpression(u"^brevasto \\d+\\.\\d+\\.\\d+\\n$"_s)
+    QVERIFY2(QRegularExpression(
+                 u"^brevasto \\d+\\.\\d+\\.\\d+\\nCopyright \\(c\\) 20\\d\\d the Brevasto developers\\n"
+                 u"Released under the MIT licence: it comes with no warranty\\.\\n$"_s)
                  .match(QString::fromUtf8(version.out))
                  .hasMatch(),
              version.out.constData());

@@ -77,6 +77,8 @@ void tst_Program::normalLifeAndShutdownOrder()
                 colours.insert(picture.pixel(x, y));
         QVERIFY(colours.size() <= 16);
         QCOMPARE(Form1->windowIcon().cacheKey(), icon.cacheKey()); // no icon of its own
+        QCOMPARE(QGuiApplication::desktopFileName(),
+                 QStringLiteral("io.github.brevasto.Brevasto")); // its entry
         Form1->Edit2->setText(QStringLiteral("http://shop.example/x"));
         QVERIFY(!brevasto::LineBuffer[1].empty());
 
