@@ -12,16 +12,26 @@ cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The three at once: each gets its full time, and the run takes that time once.
+seconds=${FUZZ_SECONDS:-60}
+echo "fuzz_replace, fuzz_page and fuzz_csv, $seconds s each, side by side"
 for target in replace page csv; do
-    mkdir -p "$work/$target"
+    mkdir -p "$work/$target" "$work/$target-artifacts"
     cp tests/fuzz/corpus/"$target"/* "$work/$target/"
-    echo "fuzz_$target for ${FUZZ_SECONDS:-60} s"
-    build-fuzz/tests/fuzz/fuzz_"$target" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=5 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$work/" "$work/$target" 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==)' || true
-    # libFuzzer's status is lost in the pipe above; a crash leaves its input behind.
-    if ls "$work"/crash-* "$work"/timeout-* "$work"/oom-* >/dev/null 2>&1; then
-        echo "fuzz_$target failed; the input that broke it:" >&2
-        for input in "$work"/crash-* "$work"/timeout-* "$work"/oom-*; do [ -e "$input" ] && od -An -c "$input" | head -20 >&2; done
-        exit 1
+    build-fuzz/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$work/$target-artifacts/" "$work/$target" >"$work/$target.log" 2>&1 &
+done
+failed=0
+for target in replace page csv; do
+    wait -n || true # libFuzzer's status tells little; a failure leaves its input behind
+done
+for target in replace page csv; do
+    echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}') executions"
+    if ls "$work/$target-artifacts"/* >/dev/null 2>&1; then
+        echo "fuzz_$target failed:" >&2
+        grep -E '^==|ERROR|invariant' "$work/$target.log" | head -20 >&2
+        for input in "$work/$target-artifacts"/*; do od -An -c "$input" | head -20 >&2; done
+        failed=1
     fi
 done
+exit "$failed"
