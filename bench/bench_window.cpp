@@ -70,8 +70,7 @@ void Painted(QWidget *window)
     QCoreApplication::processEvents();
 }
 
-std::vector<double> Keystrokes(QWidget *window, QLineEdit *field, int count,
-                               const std::function<void()> &after)
+std::vector<double> Keystrokes(QWidget *window, QWidget *field, int count, const std::function<void()> &after)
 {
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {

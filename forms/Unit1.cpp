@@ -70,7 +70,7 @@ TForm1::TForm1(TForm1 *&reference)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(BitBtn2); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(BitBtn3); });
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(Edit2); });
+    connect(Edit2, &brevasto::LinkEdit::textChanged, this, [this] { Edit2Change(Edit2); });
     connect(Label2, &brevasto::Label::clicked, this, [this] { Label2Click(Label2); });
     connect(Image1, &brevasto::Image::clicked, this, [this] { Label2Click(Image1); });
     connect(Label1, &brevasto::Label::clicked, this, [this] { Label1Click(Label1); });

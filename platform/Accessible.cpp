@@ -1,6 +1,7 @@
 #include "Accessible.h"
 
 #include "Controls.h"
+#include "LinkEdit.h"
 
 #include <QAccessibleWidget>
 
@@ -87,8 +88,120 @@ public:
     }
 };
 
+// The link field as screen readers know QLineEdit: editable text that they can read,
+// move the cursor in, select and change.
+class LinkEditInterface : public QAccessibleWidget,
+                          public QAccessibleTextInterface,
+                          public QAccessibleEditableTextInterface
+{
+public:
+    explicit LinkEditInterface(LinkEdit *edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    {}
+
+    LinkEdit *edit() const { return static_cast<LinkEdit *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return edit()->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    void setText(QAccessible::Text kind, const QString &text) override
+    {
+        if (kind != QAccessible::Value)
+            return QAccessibleWidget::setText(kind, text);
+        edit()->selectAll();
+        edit()->insert(text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.selectableText = true;
+        state.focusable = true;
+        return state;
+    }
+
+    // Text
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && edit()->hasSelectedText()) {
+            *start = edit()->selectionStart();
+            *end = *start + int(edit()->selectedText().size());
+        }
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            edit()->deselect();
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            edit()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override
+    {
+        return edit()->text().mid(start, std::max(0, end - start));
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        if (offset != edit()->cursorPosition())
+            return {};
+        const QRect cursor = edit()->cursorRect();
+        return QRect(edit()->mapToGlobal(cursor.topLeft()), cursor.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return edit()->positionAt(edit()->mapFromGlobal(point).x());
+    }
+    void scrollToSubstring(int start, int) override { edit()->setCursorPosition(start); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+    // Editable text
+    void deleteText(int start, int end) override
+    {
+        edit()->setSelection(start, end - start);
+        edit()->del();
+    }
+    void insertText(int offset, const QString &text) override
+    {
+        edit()->setCursorPosition(offset);
+        edit()->insert(text);
+    }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        edit()->setSelection(start, end - start);
+        edit()->insert(text);
+    }
+};
+
 QAccessibleInterface *Factory(const QString &className, QObject *object)
 {
+    if (className == QLatin1String("brevasto::LinkEdit"))
+        return new LinkEditInterface(static_cast<LinkEdit *>(object));
     if (className == QLatin1String("brevasto::Label"))
         return new LinkInterface<Label>(static_cast<Label *>(object));
     if (className == QLatin1String("brevasto::Image"))

@@ -1,5 +1,7 @@
 #include "SystemColours.h"
 
+#include "LinkEdit.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -25,7 +27,8 @@ qreal Luminance(const QColor &colour)
 
 bool IsTextField(const QWidget *widget)
 {
-    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractScrollArea *>(widget);
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const LinkEdit *>(widget)
+           || qobject_cast<const QAbstractScrollArea *>(widget);
 }
 
 QColor Named(const QWidget *widget, const char *property, const QPalette &palette)

@@ -13,3 +13,11 @@
             QFAIL(what);                                                                                     \
         }                                                                                                    \
     } while (false)
+
+// Under AddressSanitizer the programs run many times slower; the largest inputs of the
+// tests are divided by this, so that the sanitizer suite keeps a usual time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SanitizerSlowdown = 10;
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif

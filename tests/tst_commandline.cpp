@@ -1,6 +1,8 @@
 // Brevasto from the command line, run as users run it: the real program in a process of
 // its own, its output and exit status read back.
 
+#include "Needs.h"
+
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -529,8 +531,9 @@ void tst_CommandLine::batchBadInput_data()
         byte = char(state >> 16);
     }
     QTest::newRow("binary garbage") << garbage << -1;
-    QTest::newRow("50 MB on one line") << QByteArray(50 * 1024 * 1024, 'x') << 0;
-    QTest::newRow("50 MB link") << "big," + QByteArray(50 * 1024 * 1024, 'x') + '\n' << 1;
+    const int megabytes = 50 / SanitizerSlowdown;
+    QTest::newRow("50 MB on one line") << QByteArray(megabytes * 1024 * 1024, 'x') << 0;
+    QTest::newRow("50 MB link") << "big," + QByteArray(megabytes * 1024 * 1024, 'x') + '\n' << 1;
 }
 
 void tst_CommandLine::batchBadInput()

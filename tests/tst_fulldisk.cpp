@@ -8,6 +8,7 @@
 
 #include "FileDialog.h"
 #include "JpegPicture.h"
+#include "LinkEdit.h"
 #include "MessageBox.h"
 #include "Needs.h"
 #include "Unit1.h"
@@ -185,7 +186,8 @@ void tst_FullDisk::saveToFile()
     });
 
     // A long link, so the page cannot squeeze into what is left of a block.
-    m_form->findChild<QLineEdit *>(u"Edit2"_s)->setText(u"http://a.example/?q="_s + QString(8000, u'x'));
+    m_form->findChild<brevasto::LinkEdit *>(u"Edit2"_s)
+        ->setText(u"http://a.example/?q="_s + QString(8000, u'x'));
     QTest::mouseClick(m_form->findChild<QWidget *>(u"BitBtn3"_s), Qt::LeftButton);
 
     const auto warning =
@@ -236,11 +238,12 @@ void tst_FullDisk::batch()
 void tst_FullDisk::batchOfManyRows()
 {
     // 100 000 rows, written to memory so that the disk's speed does not count here.
+    const int rowCount = 100000 / SanitizerSlowdown;
     const QString folder = mountFolder(u"roomy"_s);
     QVERIFY(!folder.isEmpty());
     const QString csv = m_root.filePath(u"many.csv"_s);
     QByteArray rows = "name,link\r\n";
-    for (int row = 0; row < 100000; ++row)
+    for (int row = 0; row < rowCount; ++row)
         rows += 'p' + QByteArray::number(row) + ",http://a.example/?id=" + QByteArray::number(row) + "\r\n";
     WriteFile(csv, rows);
 

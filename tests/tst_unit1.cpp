@@ -5,6 +5,7 @@
 #include "FileDialog.h"
 #include "Fonts.h"
 #include "JpegPicture.h"
+#include "LinkEdit.h"
 #include "Memo.h"
 #include "MessageBox.h"
 #include "Picture.h"
@@ -111,7 +112,10 @@ private slots:
     void pastedLongLinkIsPlacedWhole();
 
 private:
-    QLineEdit *edit2() const { return m_form->findChild<QLineEdit *>(QStringLiteral("Edit2")); }
+    brevasto::LinkEdit *edit2() const
+    {
+        return m_form->findChild<brevasto::LinkEdit *>(QStringLiteral("Edit2"));
+    }
     QPlainTextEdit *memo1() const { return m_form->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")); }
     QString result() const { return static_cast<brevasto::Memo *>(memo1())->lines().text(); }
 
@@ -355,7 +359,7 @@ void tst_Unit1::geometry_data()
     row("BitBtn1", "QPushButton", "Panel2", 7, 7, 100, 35);
     row("BitBtn2", "QPushButton", "Panel2", 8, 49, 100, 35);
     row("Edit1", "QLineEdit", "Panel1", 112, 32, 361, 21);
-    row("Edit2", "QLineEdit", "Panel1", 112, 59, 361, 21);
+    row("Edit2", "brevasto::LinkEdit", "Panel1", 112, 59, 361, 21);
     row("RadioGroup1", "QGroupBox", "Panel1", 24, 84, 449, 93);
     row("RadioButton1", "brevasto::RadioButton", "Panel1", 48, 112, 225, 17);
     row("RadioButton2", "brevasto::RadioButton", "Panel1", 48, 132, 193, 17);
@@ -561,7 +565,7 @@ QRect TextArea(QWidget *widget)
         area.moveCenter(button->rect().center() + QPoint(icon / 2, 0));
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget)) {
         return memo->viewport()->geometry().translated(memo->mapTo(widget->window(), QPoint()));
-    } else if (qobject_cast<QLineEdit *>(widget)) {
+    } else if (qobject_cast<QLineEdit *>(widget) || qobject_cast<brevasto::LinkEdit *>(widget)) {
         area.adjust(3, 3, -3, -3);
     }
     return area.translated(widget->mapTo(widget->window(), QPoint()));
@@ -958,14 +962,14 @@ void tst_Unit1::keyboardEntrySelectsTheField()
     QCOMPARE(QApplication::focusWidget(), control("Edit1"));
     QCOMPARE(control<QLineEdit>("Edit1")->selectedText(), control<QLineEdit>("Edit1")->text());
     QTest::keyClick(control("Edit1"), Qt::Key_Tab);
-    QCOMPARE(control<QLineEdit>("Edit2")->selectedText(), control<QLineEdit>("Edit2")->text());
+    QCOMPARE(edit2()->selectedText(), edit2()->text());
 }
 
 void tst_Unit1::mouseEntryDoesNotSelect()
 {
     QTest::mouseClick(control("Edit2"), Qt::LeftButton, {}, QPoint(40, 10));
     QCOMPARE(QApplication::focusWidget(), control("Edit2"));
-    QVERIFY(!control<QLineEdit>("Edit2")->hasSelectedText());
+    QVERIFY(!edit2()->hasSelectedText());
 }
 
 void tst_Unit1::enterPressesTheFocusedButtonOnly()
@@ -1058,7 +1062,7 @@ void tst_Unit1::webLinks()
 void tst_Unit1::pasteReplacesTheLink()
 {
     QApplication::clipboard()->setText(QStringLiteral(" http://clip.example/a?b=1\t"));
-    QSignalSpy changes(edit2(), &QLineEdit::textChanged);
+    QSignalSpy changes(edit2(), &brevasto::LinkEdit::textChanged);
     QTest::mouseClick(control("BitBtn2"), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), control("BitBtn2"));
     QCOMPARE(changes.size(), 1);
@@ -1075,7 +1079,7 @@ void tst_Unit1::pasteReplacesTheLink()
 void tst_Unit1::pasteWithEmptyClipboardChangesNothing()
 {
     QApplication::clipboard()->clear();
-    QSignalSpy changes(edit2(), &QLineEdit::textChanged);
+    QSignalSpy changes(edit2(), &brevasto::LinkEdit::textChanged);
     QTest::mouseClick(control("BitBtn2"), Qt::LeftButton);
     QCOMPARE(changes.size(), 0);
     QCOMPARE(edit2()->text(), QString::fromLatin1(brevasto::web::ExampleAffiliateLink));
