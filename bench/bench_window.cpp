@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -133,12 +134,60 @@ StartUpRun SpawnStartUp(const QString &mode)
     return {words[0].toDouble(), words[1].toDouble()};
 }
 
+double CpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// A 10 MB paste in a window of its own process, so that its peak memory is its own: by
+// the Paste button or by Ctrl+V in the link field; then the window idles for 5 s with
+// the focus in the field and its cursor blinking. Prints the paste's time, the peak
+// memory and the processor time of the idle seconds.
+int Paste(bool button)
+{
+    int argc = 1;
+    static char name[] = "bench_window";
+    static char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    brevasto::JpegPictureKind jpeg;
+    new TForm1(Form1);
+    Form1->show();
+    if (!QTest::qWaitForWindowExposed(Form1))
+        return 1;
+    const QString link = Link(10 << 20, false);
+    QApplication::clipboard()->setText(link);
+    Form1->Edit2->setFocus();
+    Painted(Form1);
+    const double before = NowMs();
+    if (button) {
+        Form1->BitBtn2->click();
+    } else {
+        Form1->Edit2->selectAll();
+        QTest::keySequence(Form1->Edit2, QKeySequence::Paste);
+    }
+    Painted(Form1);
+    const double took = NowMs() - before;
+    if (Form1->Edit2->text() != link || !Form1->Memo1->lines().text().contains(link))
+        return 1;
+    Form1->Edit2->setFocus();
+    const double idleFrom = CpuMs();
+    QTest::qWait(5000);
+    std::printf("%.1f %.1f %.1f\n", took, PeakMb(), CpuMs() - idleFrom);
+    delete Form1;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc == 3 && (qstrcmp(argv[1], "--start-bare") == 0 || qstrcmp(argv[1], "--start-program") == 0))
         return StartUp(qstrcmp(argv[1], "--start-bare") == 0, std::atof(argv[2]));
+    if (argc == 2 && (qstrcmp(argv[1], "--paste-button") == 0 || qstrcmp(argv[1], "--paste-keys") == 0))
+        return Paste(qstrcmp(argv[1], "--paste-button") == 0);
 
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 30;
@@ -198,14 +247,21 @@ int main(int argc, char *argv[])
         }
     }
 
-    // The 10 MB paste through the Paste button: until the user has the window back.
-    Form1->RadioButton1->setChecked(true);
-    QApplication::clipboard()->setText(Link(10 << 20, false));
-    const double before = NowMs();
-    Form1->BitBtn2->click();
-    Painted(Form1);
-    std::printf("\n10 MB paste (Paste button) to the page painted: %.0f ms; peak memory so far %.0f MB\n",
-                NowMs() - before, PeakMb());
+    // The 10 MB paste: until the user has the window back, each way in a process of its own.
+    for (const auto &[mode, how] : {std::pair{"--paste-button", "the Paste button"}, {"--paste-keys", "Ctrl+V"}}) {
+        QProcess paste;
+        paste.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+        paste.waitForFinished(120000);
+        const QList<QByteArray> words = paste.readAllStandardOutput().trimmed().split(' ');
+        if (words.size() != 3) {
+            std::printf("\n10 MB paste by %s: failed\n", how);
+            continue;
+        }
+        std::printf("\n10 MB paste by %s to the page painted: %s ms; peak memory %s MB; processor time "
+                    "over the next 5 s idle, focus in the field: %s ms\n",
+                    how, words[0].constData(), words[1].constData(), words[2].constData());
+    }
+    std::fflush(stdout);
 
     std::vector<double> program, bare, programMb, bareMb;
     for (int round = 0; round < 20; ++round) {
