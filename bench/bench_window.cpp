@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -86,7 +87,9 @@ std::vector<double> Keystrokes(QWidget *window, QWidget *field, int count, const
 
 // A bare window of the program's size, or the program's own, started in this process:
 // the time from the process's start to its first painted frame, and its peak memory.
-int StartUp(bool bare, double spawned)
+// With `text`, the bare window shows one line of text: what any window with text pays
+// for loading the fonts, which the bare window alone never does.
+int StartUp(bool bare, bool text, double spawned)
 {
     int argc = 1;
     static char name[] = "bench_window";
@@ -103,6 +106,8 @@ int StartUp(bool bare, double spawned)
         QApplication app(argc, argv);
         QWidget window;
         window.resize(610, 485);
+        if (text)
+            (new QLabel(QStringLiteral("Brevasto"), &window))->move(20, 20);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             return 1;
@@ -184,8 +189,11 @@ int Paste(bool button)
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && (qstrcmp(argv[1], "--start-bare") == 0 || qstrcmp(argv[1], "--start-program") == 0))
-        return StartUp(qstrcmp(argv[1], "--start-bare") == 0, std::atof(argv[2]));
+    if (argc == 3
+        && (qstrcmp(argv[1], "--start-bare") == 0 || qstrcmp(argv[1], "--start-text") == 0
+            || qstrcmp(argv[1], "--start-program") == 0))
+        return StartUp(qstrcmp(argv[1], "--start-program") != 0, qstrcmp(argv[1], "--start-text") == 0,
+                       std::atof(argv[2]));
     if (argc == 2 && (qstrcmp(argv[1], "--paste-button") == 0 || qstrcmp(argv[1], "--paste-keys") == 0))
         return Paste(qstrcmp(argv[1], "--paste-button") == 0);
 
@@ -248,7 +256,8 @@ int main(int argc, char *argv[])
     }
 
     // The 10 MB paste: until the user has the window back, each way in a process of its own.
-    for (const auto &[mode, how] : {std::pair{"--paste-button", "the Paste button"}, {"--paste-keys", "Ctrl+V"}}) {
+    for (const auto &[mode, how] :
+         {std::pair{"--paste-button", "the Paste button"}, {"--paste-keys", "Ctrl+V"}}) {
         QProcess paste;
         paste.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
         paste.waitForFinished(120000);
@@ -263,20 +272,25 @@ int main(int argc, char *argv[])
     }
     std::fflush(stdout);
 
-    std::vector<double> program, bare, programMb, bareMb;
+    std::vector<double> program, bare, text, programMb, bareMb, textMb;
     for (int round = 0; round < 20; ++round) {
         const StartUpRun mine = SpawnStartUp(QStringLiteral("--start-program"));
         const StartUpRun plain = SpawnStartUp(QStringLiteral("--start-bare"));
+        const StartUpRun lettered = SpawnStartUp(QStringLiteral("--start-text"));
         program.push_back(mine.ms);
         programMb.push_back(mine.mb);
         bare.push_back(plain.ms);
         bareMb.push_back(plain.mb);
+        text.push_back(lettered.ms);
+        textMb.push_back(lettered.mb);
     }
     std::printf("\nStart-up to the first painted frame, median of 20, interleaved: Brevasto %.1f ms, bare "
-                "window %.1f ms (ratio %.2f); peak memory %.1f MB against %.1f MB\n",
+                "window %.1f ms (ratio %.2f); peak memory %.1f MB against %.1f MB. The bare window with one "
+                "line of text: %.1f ms (ratio %.2f), %.1f MB\n",
                 Percentile(program, 0.5), Percentile(bare, 0.5),
                 Percentile(program, 0.5) / Percentile(bare, 0.5), Percentile(programMb, 0.5),
-                Percentile(bareMb, 0.5));
+                Percentile(bareMb, 0.5), Percentile(text, 0.5),
+                Percentile(program, 0.5) / Percentile(text, 0.5), Percentile(textMb, 0.5));
     delete Form1;
     return 0;
 }
