@@ -679,7 +679,8 @@ bool LinkEdit::event(QEvent *event)
 
 void LinkEdit::keyPressEvent(QKeyEvent *event)
 {
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const int cursorBefore = m_cursor;
+    const int anchorBefore = m_anchor;
     if (event->matches(QKeySequence::Undo)) {
         undo();
     } else if (event->matches(QKeySequence::Redo)) {
@@ -760,7 +761,8 @@ void LinkEdit::keyPressEvent(QKeyEvent *event)
         const int start = hasSelectedText() ? selectionStart() : m_cursor;
         replace(start, std::abs(m_cursor - m_anchor), typed, !hasSelectedText(), true);
     }
-    if (shift && hasSelectedText())
+    // A selection made by keys is X's primary selection too, as one made by the mouse.
+    if (hasSelectedText() && (m_cursor != cursorBefore || m_anchor != anchorBefore))
         copyToSelectionClipboard();
     event->accept();
 }

@@ -8,6 +8,7 @@
 #include "WebAddresses.h"
 #include "WebLinkRows.h"
 
+#include <QClipboard>
 #include <QtTest>
 
 #include <csignal>
@@ -82,6 +83,7 @@ private slots:
     void clicks_data();
     void clicks();
     void radioBesideItsCaption();
+    void linkFieldWithRealKeysAndSelection();
 
 private:
     void clickAt(QWidget *widget, QPoint at);
@@ -177,6 +179,36 @@ void tst_WebLinks::radioBesideItsCaption()
     QTRY_VERIFY(Form1->RadioButton3->isChecked());
     QCOMPARE(QApplication::focusWidget(), Form1->RadioButton3);
     QVERIFY(Opened().isEmpty());
+}
+
+void tst_WebLinks::linkFieldWithRealKeysAndSelection()
+{
+    // Typed by X's keyboard; selected by keys and by a double click
+    // into X's primary selection; a middle click puts that selection in.
+    clickAt(Form1->Edit2);
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->Edit2);
+    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), m_link);
+    QVERIFY(Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                     QStringLiteral("http://b.example/cafe?x=1")}));
+    QTRY_COMPARE(Form1->Edit2->text(), QStringLiteral("http://b.example/cafe?x=1"));
+    QVERIFY(Form1->Memo1->lines().text().contains(QStringLiteral("http://b.example/cafe?x=1")));
+
+    Form1->Edit2->setCursorPosition(12);
+    const QPoint word(Form1->Edit2->cursorRect().center());
+    const QPoint at = Form1->Edit2->mapToGlobal(word);
+    QVERIFY(Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                     QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("1")}));
+    QTRY_COMPARE(Form1->Edit2->selectedText(), QStringLiteral("example"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("example"));
+
+    QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("End")}));
+    QTRY_COMPARE(Form1->Edit2->cursorPosition(), int(Form1->Edit2->text().size()));
+    const QPoint end = Form1->Edit2->mapToGlobal(Form1->Edit2->cursorRect().center() + QPoint(3, 0));
+    QVERIFY(Xdotool({QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()),
+                     QStringLiteral("click"), QStringLiteral("2")}));
+    QTRY_COMPARE(Form1->Edit2->text(), QStringLiteral("http://b.example/cafe?x=1example"));
 }
 
 int main(int argc, char *argv[])
