@@ -98,8 +98,22 @@ QString NameProblem(const QByteArray &bytes, const QString &extension)
     return {};
 }
 
-int Print(PageType type, const QByteArray &link)
+// Why the page of a link will not send visitors on, or an empty string.
+QString Problem(const QByteArray &link)
 {
+    return QString::fromStdString(LinkProblem(std::string_view(link.constData(), std::size_t(link.size()))));
+}
+
+int Print(PageType type, const QByteArray &link, bool strict)
+{
+    // The page is made exactly all the same; the user hears why it will not work, and
+    // with --strict gets no page.
+    if (const QString problem = Problem(link); !problem.isEmpty()) {
+        Say(stderr, QStringLiteral("brevasto: %1: %2")
+                        .arg(strict ? QStringLiteral("error") : QStringLiteral("warning"), problem));
+        if (strict)
+            return Failure;
+    }
     const QByteArray page = PageBytes(type, link);
     if (std::fwrite(page.constData(), 1, std::size_t(page.size()), stdout) != std::size_t(page.size())
         || std::fflush(stdout) != 0) {
@@ -109,7 +123,7 @@ int Print(PageType type, const QByteArray &link)
     return Success;
 }
 
-int Batch(PageType type, const QString &csvPath, const QString &outPath, bool force)
+int Batch(PageType type, const QString &csvPath, const QString &outPath, bool force, bool strict)
 {
     QFile csv(csvPath);
     if (!csv.open(QIODevice::ReadOnly)) {
@@ -166,6 +180,13 @@ int Batch(PageType type, const QString &csvPath, const QString &outPath, bool fo
             reject(record.line, QStringLiteral("the link is empty"));
             continue;
         }
+        if (const QString problem = Problem(record.fields[1]); !problem.isEmpty()) {
+            if (strict) {
+                reject(record.line, problem);
+                continue;
+            }
+            Say(stderr, QStringLiteral("brevasto: line %1: warning: %2").arg(record.line).arg(problem));
+        }
         const QString path = out.filePath(name + extension);
         // A link there could point anywhere: pages are written inside the folder only.
         if (QFileInfo(path).isSymLink()) {
@@ -204,7 +225,8 @@ namespace {
 // (-style, -platform, -reverse, ...) are none of these and go to the window.
 const QStringList OwnOptionNames{QStringLiteral("h"),       QStringLiteral("help"),  QStringLiteral("v"),
                                  QStringLiteral("version"), QStringLiteral("print"), QStringLiteral("type"),
-                                 QStringLiteral("batch"),   QStringLiteral("out"),   QStringLiteral("force")};
+                                 QStringLiteral("batch"),   QStringLiteral("out"),   QStringLiteral("force"),
+                                 QStringLiteral("strict")};
 
 bool IsOwnOption(std::string_view argument)
 {
@@ -268,9 +290,9 @@ int RunCommandLine(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Makes the source of a redirect page for an affiliate link.\n"
         "\n"
-        "  brevasto --print [--type TYPE] LINK\n"
+        "  brevasto --print [--type TYPE] [--strict] LINK\n"
         "      writes the page for LINK to standard output.\n"
-        "  brevasto --batch FILE --out DIR [--type TYPE] [--force]\n"
+        "  brevasto --batch FILE --out DIR [--type TYPE] [--force] [--strict]\n"
         "      reads CSV rows name,link from FILE and writes DIR/name.php (or .html) for each.\n"
         "\n"
         "Without any of these options Brevasto opens its window, which takes Qt's own\n"
@@ -294,7 +316,11 @@ int RunCommandLine(int argc, char **argv)
                                  QStringLiteral("DIR"));
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("Let --batch replace pages that already exist."));
-    parser.addOptions({help, version, print, type, batch, out, force});
+    const QCommandLineOption strict(
+        QStringLiteral("strict"),
+        QStringLiteral("Refuse a link that cannot send visitors to another site (no http: or https: "
+                       "scheme, no host, a blank in the host) instead of warning about it."));
+    parser.addOptions({help, version, print, type, batch, out, force, strict});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The affiliate link, with --print."),
                                  QStringLiteral("[LINK]"));
 
@@ -333,7 +359,7 @@ int RunCommandLine(int argc, char **argv)
         if (IsEmptyLink(link))
             return Usage(
                 QStringLiteral("the LINK is empty: its page would send visitors back to the page itself"));
-        return Print(*pageType, link);
+        return Print(*pageType, link, parser.isSet(strict));
     }
     if (!links.isEmpty())
         return Usage(
@@ -341,7 +367,7 @@ int RunCommandLine(int argc, char **argv)
     if (!parser.isSet(out))
         return Usage(QStringLiteral("--batch needs --out DIR, the folder for the pages"));
     return Batch(*pageType, QFile::decodeName(Bytes(parser.value(batch))),
-                 QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force));
+                 QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force), parser.isSet(strict));
 }
 
 } // namespace brevasto

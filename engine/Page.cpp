@@ -101,6 +101,43 @@ std::string Unscriptable(std::string_view link)
     return std::string(link.substr(0, scheme.size())) + "%3A" + std::string(link.substr(scheme.size() + 1));
 }
 
+std::string LinkProblem(std::string_view rawLink)
+{
+    const std::string link = CleanLink(TrimLink(rawLink));
+    if (link.empty())
+        return "the link is empty";
+    const std::string scheme = Scheme(link);
+    if (scheme.empty())
+        return "the link has no scheme (http:// or https://), so the page would send visitors to an "
+               "address on your own site";
+    if (scheme != "http" && scheme != "https")
+        return "the link's scheme is " + scheme
+               + ":, not http: or https:, so browsers will not follow it to "
+                 "another site";
+    // For these schemes browsers skip any slashes and backslashes after the colon; the
+    // host runs to the first of / \ ? #, after any user name, and before any port.
+    std::size_t start = scheme.size() + 1;
+    while (start < link.size() && (link[start] == '/' || link[start] == '\\'))
+        ++start;
+    std::size_t end = link.find_first_of("/\\?#", start);
+    if (end == std::string::npos)
+        end = link.size();
+    std::string_view host(link.data() + start, end - start);
+    if (const std::size_t at = host.rfind('@'); at != std::string_view::npos)
+        host.remove_prefix(at + 1);
+    if (!host.starts_with('[')) {
+        if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos)
+            host = host.substr(0, colon);
+    }
+    if (host.empty())
+        return "the link has no host after " + scheme + "://";
+    // A blank, written or percent-encoded: the host parser decodes before it checks.
+    if (host.find(' ') != std::string_view::npos || host.find("%20") != std::string_view::npos
+        || host.find("\xC2\xA0") != std::string_view::npos)
+        return "the link's host holds a blank";
+    return {};
+}
+
 std::string PhpLink(std::string_view rawLink)
 {
     const std::string clean = CleanLink(TrimLink(rawLink));

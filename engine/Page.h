@@ -34,6 +34,13 @@ std::string AsciiLink(std::string_view link);
 // makes it a harmless relative address. Every other link is returned as it is.
 std::string Unscriptable(std::string_view link);
 
+// Why a link cannot send a visitor on to another site, in a phrase ("the link has no
+// scheme ..."), or an empty string when it can. The page is made exactly all the same;
+// this only tells the user that it will not work. Read as a browser reads the link:
+// trimmed and cleaned, then its scheme (http or https, nothing else), and its host
+// (present, without blanks), which follows the scheme after any slashes.
+std::string LinkProblem(std::string_view rawLink);
+
 // The link as it must be written between the double quotes of the PHP page, so that
 // PHP's value of the string is exactly the cleaned link: trimmed, cleaned, and
 // `\`, `"` and `$` escaped with a backslash.

@@ -88,6 +88,9 @@ private slots:
     void batchCannotWrite();
     void batchBadInput_data();
     void batchBadInput();
+    void linkCheck_data();
+    void linkCheck();
+    void batchLinkCheck();
 };
 
 void tst_CommandLine::print_data()
@@ -138,7 +141,7 @@ void tst_CommandLine::helpAndVersion()
 {
     const Run help = Brevasto({u"--help"_s});
     QCOMPARE(help.exitCode, 0);
-    for (const char *word : {"--print", "--batch", "--out", "--type", "--force", "LINK"})
+    for (const char *word : {"--print", "--batch", "--out", "--type", "--force", "--strict", "LINK"})
         QVERIFY2(help.out.contains(word), word);
     // It names the program, not the path it was started by, and promises no Qt options
     // that the command line does not take.
@@ -559,6 +562,58 @@ void tst_CommandLine::batchBadInput()
     QCOMPARE(run.out, u"%1 %2 written to %3\n"_s.arg(written.size())
                           .arg(written.size() == 1 ? u"page"_s : u"pages"_s, out)
                           .toUtf8());
+}
+
+void tst_CommandLine::linkCheck_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("problem"); // the warning's phrase, or empty
+
+    QTest::newRow("fine") << u"https://shop.example/x?tag=me-21"_s << QString();
+    QTest::newRow("no scheme") << u"www.example.com/x"_s << u"the link has no scheme"_s;
+    QTest::newRow("javascript") << u"javascript:alert(1)"_s << u"the link's scheme is javascript:"_s;
+    QTest::newRow("no host") << u"https://?q=1"_s << u"the link has no host"_s;
+    QTest::newRow("blank in the host") << u"http://a b.example/"_s << u"the link's host holds a blank"_s;
+}
+
+void tst_CommandLine::linkCheck()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, problem);
+
+    // The page is made exactly all the same, with a warning; --strict makes it an error
+    // and prints no page.
+    const Run lenient = Brevasto({u"--print"_s, link});
+    QCOMPARE(lenient.exitCode, 0);
+    QVERIFY(lenient.out.startsWith("<?php $URL=\""));
+    const Run strict = Brevasto({u"--print"_s, u"--strict"_s, link});
+    if (problem.isEmpty()) {
+        QCOMPARE(lenient.err, QByteArray());
+        QCOMPARE(strict.exitCode, 0);
+        QCOMPARE(strict.out, lenient.out);
+        return;
+    }
+    QVERIFY2(lenient.err.startsWith("brevasto: warning: " + problem.toUtf8()), lenient.err.constData());
+    QCOMPARE(strict.exitCode, 1);
+    QCOMPARE(strict.out, QByteArray());
+    QVERIFY2(strict.err.startsWith("brevasto: error: " + problem.toUtf8()), strict.err.constData());
+}
+
+void tst_CommandLine::batchLinkCheck()
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "good,https://a.example/\nbad,www.example.com/x\n"_ba);
+    const Run lenient = Brevasto({u"--batch"_s, csv, u"--out"_s, dir.filePath(u"a"_s)});
+    QCOMPARE(lenient.exitCode, 0);
+    QVERIFY2(lenient.err.startsWith("brevasto: line 2: warning: the link has no scheme"),
+             lenient.err.constData());
+    QCOMPARE(QDir(dir.filePath(u"a"_s)).entryList(QDir::Files), QStringList({u"bad.php"_s, u"good.php"_s}));
+
+    const Run strict = Brevasto({u"--batch"_s, csv, u"--out"_s, dir.filePath(u"b"_s), u"--strict"_s});
+    QCOMPARE(strict.exitCode, 1);
+    QVERIFY2(strict.err.startsWith("brevasto: line 2: the link has no scheme"), strict.err.constData());
+    QCOMPARE(QDir(dir.filePath(u"b"_s)).entryList(QDir::Files), QStringList{u"good.php"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

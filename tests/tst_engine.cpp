@@ -90,6 +90,8 @@ private slots:
     void asciiLink();
     void unscriptable_data();
     void unscriptable();
+    void linkProblem_data();
+    void linkProblem();
     void htmlAttribute_data();
     void htmlAttribute();
     void jsSingleQuoted_data();
@@ -375,6 +377,76 @@ void tst_Engine::asciiLink()
     QFETCH(QByteArray, link);
     QFETCH(QByteArray, expected);
     QCOMPARE(Bytes(AsciiLink(View(link))), expected);
+}
+
+void tst_Engine::linkProblem_data()
+{
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QByteArray>("problem"); // the start of the phrase; empty when it works
+
+    QTest::newRow("https") << "https://shop.example/item?id=42&tag=me-21"_ba
+                           << ""_ba;
+    QTest::newRow("http, upper case") << "HTTP://SHOP.EXAMPLE/"_ba
+                                      << ""_ba;
+    QTest::newRow("blanks around") << " \thttp://a.example/x \r\n"_ba
+                                   << ""_ba;
+    QTest::newRow("user and port") << "http://me:secret@a.example:8080/x"_ba
+                                   << ""_ba;
+    QTest::newRow("IPv6 host") << "http://[::1]:8080/"_ba
+                               << ""_ba;
+    QTest::newRow("no slashes, as browsers take it") << "http:a.example/x"_ba
+                                                     << ""_ba;
+    QTest::newRow("non-ASCII host") << "http://b\xC3\xBC"
+                                       "cher.example/"_ba
+                                    << ""_ba;
+    QTest::newRow("blank in the path") << "http://a.example/a b"_ba
+                                       << ""_ba;
+    QTest::newRow("empty") << ""_ba
+                           << "the link is empty"_ba;
+    QTest::newRow("blanks only") << " \t "_ba
+                                 << "the link is empty"_ba;
+    QTest::newRow("no scheme") << "www.example.com/x"_ba
+                               << "the link has no scheme"_ba;
+    QTest::newRow("relative path") << "/go/here"_ba
+                                   << "the link has no scheme"_ba;
+    QTest::newRow("scheme-relative") << "//a.example/x"_ba
+                                     << "the link has no scheme"_ba;
+    QTest::newRow("javascript") << "javascript:alert(1)"_ba
+                                << "the link's scheme is javascript:"_ba;
+    QTest::newRow("data") << "data:text/html,hi"_ba
+                          << "the link's scheme is data:"_ba;
+    QTest::newRow("file") << "file:///etc/passwd"_ba
+                          << "the link's scheme is file:"_ba;
+    QTest::newRow("ftp") << "FTP://a.example/"_ba
+                         << "the link's scheme is ftp:"_ba;
+    QTest::newRow("no host") << "http://?q=1"_ba
+                             << "the link has no host"_ba;
+    // Browsers skip every slash after the scheme: this is the host "x".
+    QTest::newRow("three slashes") << "http:///x"_ba
+                                   << ""_ba;
+    QTest::newRow("scheme alone") << "https://"_ba
+                                  << "the link has no host"_ba;
+    QTest::newRow("port alone") << "http://:80/"_ba
+                                << "the link has no host"_ba;
+    QTest::newRow("blank in the host") << "http://a example.com/"_ba
+                                       << "the link's host holds a blank"_ba;
+    QTest::newRow("encoded blank in the host") << "http://a%20example.com/"_ba
+                                               << "the link's host holds a blank"_ba;
+    QTest::newRow("no-break space in the host") << "http://a\xC2\xA0"
+                                                   "example.com/"_ba
+                                                << "the link's host holds a blank"_ba;
+}
+
+void tst_Engine::linkProblem()
+{
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArray, problem);
+
+    const std::string found = brevasto::LinkProblem(std::string_view(link.constData(), link.size()));
+    if (problem.isEmpty())
+        QCOMPARE(QByteArray::fromStdString(found), QByteArray());
+    else
+        QVERIFY2(QByteArray::fromStdString(found).startsWith(problem), found.c_str());
 }
 
 void tst_Engine::unscriptable_data()
