@@ -253,11 +253,12 @@ void tst_FullDisk::batchOfManyRows()
     QCOMPARE(brevasto.readAllStandardError(), QByteArray());
     QCOMPARE(brevasto.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(brevasto.readAllStandardOutput()),
-             u"100000 pages written to %1\n"_s.arg(folder));
-    QCOMPARE(Entries(folder).size(), 100000 + 1); // and the old go.php
-    QCOMPARE(
-        ReadFile(folder + u"/p99999.php"_s),
-        "<?php $URL=\"http://a.example/?id=99999\";\r\nheader (\"Location: $URL\");\r\nexit();\r\n?>\r\n");
+             u"%1 pages written to %2\n"_s.arg(rowCount).arg(folder));
+    QCOMPARE(Entries(folder).size(), rowCount + 1); // and the old go.php
+    const QByteArray last = QByteArray::number(rowCount - 1);
+    QCOMPARE(ReadFile(folder + u"/p"_s + QString::fromLatin1(last) + u".php"_s),
+             "<?php $URL=\"http://a.example/?id=" + last
+                 + "\";\r\nheader (\"Location: $URL\");\r\nexit();\r\n?>\r\n");
 }
 
 int main(int argc, char *argv[])
