@@ -182,6 +182,13 @@ void TForm1::Edit2Change(QObject *)
     result.clear();
     for (const std::string &line : page)
         result.append(FromUtf8(line));
+
+    // The page stands as made; the field says why it will not send visitors on.
+    QString problem = FromUtf8(
+        brevasto::LinkProblem(std::string_view(link.constData(), static_cast<std::size_t>(link.size()))));
+    if (!problem.isEmpty())
+        problem = problem.front().toUpper() + problem.mid(1) + u'.';
+    Edit2->setProblem(problem);
 }
 
 std::optional<brevasto::PageType> TForm1::CheckedPageType() const

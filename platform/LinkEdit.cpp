@@ -190,6 +190,21 @@ void LinkEdit::backspace()
     }
 }
 
+void LinkEdit::setProblem(const QString &reason)
+{
+    if (reason == m_problem)
+        return;
+    if (m_describedPlainly)
+        m_plainDescription = accessibleDescription();
+    m_problem = reason;
+    m_describedPlainly = reason.isEmpty();
+    setToolTip(reason);
+    setAccessibleDescription(
+        reason.isEmpty() ? m_plainDescription
+                         : (m_plainDescription.isEmpty() ? reason : m_plainDescription + u' ' + reason));
+    update();
+}
+
 // ---- cursor and selection ----
 
 void LinkEdit::setCursorAndAnchor(int cursor, int anchor)
@@ -521,6 +536,13 @@ void LinkEdit::paintEvent(QPaintEvent *)
 
     ensureLayout();
     const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    if (!m_problem.isEmpty()) {
+        // A fifth of red in the field's own background: pink on a light theme, dark red on
+        // a dark one, the text readable on either.
+        const QColor base = palette().color(QPalette::Base).toRgb();
+        const QColor tint(base.red() * 4 / 5 + 220 / 5, base.green() * 4 / 5, base.blue() * 4 / 5);
+        painter.fillRect(inside, tint);
+    }
     painter.setClipRect(inside);
     const QPointF origin = textOrigin();
     const QPalette &colours = palette();

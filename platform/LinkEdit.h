@@ -37,6 +37,12 @@ public:
     int selectionStart() const { return hasSelectedText() ? std::min(m_cursor, m_anchor) : -1; }
     void setSelection(int start, int length);
 
+    // Marks the text as an input problem, for the reason given as a sentence, or clears the
+    // mark with an empty one: a tint of the field's background drawn from the palette, the
+    // reason as its tool tip and at the end of its description for screen readers.
+    void setProblem(const QString &reason);
+    QString problem() const { return m_problem; }
+
     bool isUndoAvailable() const { return !m_undo.empty(); }
     bool isRedoAvailable() const { return !m_redo.empty(); }
 
@@ -123,6 +129,9 @@ private:
     std::unique_ptr<QMenu> createContextMenu();
 
     QString m_text;
+    QString m_problem;
+    QString m_plainDescription;
+    bool m_describedPlainly = true;
     int m_cursor = 0;
     int m_anchor = 0;
     std::vector<Edit> m_undo;

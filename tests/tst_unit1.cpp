@@ -89,6 +89,8 @@ private slots:
     void pasteWithEmptyClipboardChangesNothing();
     void pasteBadInput_data();
     void pasteBadInput();
+    void linkProblemIsShown_data();
+    void linkProblemIsShown();
     void save_data();
     void save();
     void saveAsksBeforeReplacing_data();
@@ -1133,6 +1135,60 @@ void tst_Unit1::pasteBadInput()
     QTest::keySequence(memo1(), QKeySequence::SelectAll);
     QTest::keySequence(memo1(), QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), Page(placed));
+}
+
+void tst_Unit1::linkProblemIsShown_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("problem"); // the start of the reason, or empty
+    QTest::addColumn<bool>("dark");
+
+    QTest::newRow("fine") << u"https://a.co/"_s << QString() << false;
+    QTest::newRow("no scheme") << u"www.a.co/x"_s << u"The link has no scheme"_s << false;
+    QTest::newRow("no scheme, dark theme") << u"www.a.co/x"_s << u"The link has no scheme"_s << true;
+    QTest::newRow("javascript") << u"javascript:x()"_s << u"The link's scheme is javascript:"_s << false;
+    QTest::newRow("empty") << QString() << u"The link is empty"_s << false;
+}
+
+void tst_Unit1::linkProblemIsShown()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, problem);
+    QFETCH(bool, dark);
+
+    const QPalette before = QApplication::palette();
+    if (dark) {
+        QPalette night = before;
+        night.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        night.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(night);
+    }
+    const QString plainDescription = edit2()->accessibleDescription();
+    edit2()->setText(link);
+    // The page is made exactly all the same.
+    QCOMPARE(result(), Page(link.trimmed()));
+
+    // Right of the short link the field shows its background alone.
+    const QImage shown = edit2()->grab().toImage();
+    const QColor background = shown.pixelColor(shown.width() - 6, shown.height() / 2);
+    const QColor base = edit2()->palette().color(QPalette::Base);
+    if (problem.isEmpty()) {
+        QCOMPARE(edit2()->toolTip(), QString());
+        QCOMPARE(background, base); // the designed look
+    } else {
+        QVERIFY2(edit2()->toolTip().startsWith(problem), qPrintable(edit2()->toolTip()));
+        QVERIFY(edit2()->accessibleDescription().startsWith(plainDescription + u' ' + problem));
+        QVERIFY(background != base);
+        QVERIFY(background.red() > background.green());
+        QVERIFY(brevasto::ContrastRatio(edit2()->palette().color(QPalette::Text), background) >= 4.5);
+        // Mended, the field looks and reads as designed again.
+        edit2()->setText(u"https://a.co/"_s);
+        QCOMPARE(edit2()->toolTip(), QString());
+        QCOMPARE(edit2()->accessibleDescription(), plainDescription);
+        const QImage mended = edit2()->grab().toImage();
+        QCOMPARE(mended.pixelColor(mended.width() - 6, mended.height() / 2), base);
+    }
+    QApplication::setPalette(before);
 }
 
 namespace {
