@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace brevasto {
 
 namespace {
@@ -198,7 +200,8 @@ void LinkEdit::setProblem(const QString &reason)
         m_plainDescription = accessibleDescription();
     m_problem = reason;
     m_describedPlainly = reason.isEmpty();
-    setToolTip(reason);
+    // As rich text, which a tool tip wraps to a readable width.
+    setToolTip(reason.isEmpty() ? QString() : u"<p>"_s + reason.toHtmlEscaped() + u"</p>"_s);
     setAccessibleDescription(
         reason.isEmpty() ? m_plainDescription
                          : (m_plainDescription.isEmpty() ? reason : m_plainDescription + u' ' + reason));

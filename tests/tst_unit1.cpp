@@ -1176,7 +1176,8 @@ void tst_Unit1::linkProblemIsShown()
         QCOMPARE(edit2()->toolTip(), QString());
         QCOMPARE(background, base); // the designed look
     } else {
-        QVERIFY2(edit2()->toolTip().startsWith(problem), qPrintable(edit2()->toolTip()));
+        QVERIFY2(edit2()->toolTip().startsWith(u"<p>"_s + problem.toHtmlEscaped()),
+                 qPrintable(edit2()->toolTip()));
         QVERIFY(edit2()->accessibleDescription().startsWith(plainDescription + u' ' + problem));
         QVERIFY(background != base);
         QVERIFY(background.red() > background.green());
