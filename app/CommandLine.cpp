@@ -52,10 +52,10 @@ std::optional<PageType> ParseType(const QString &name)
     return std::nullopt;
 }
 
-QByteArray PageBytes(PageType type, const QByteArray &link)
+QByteArray PageBytes(PageType type, const PageOptions &options, const QByteArray &link)
 {
-    const std::string text =
-        PageText(MakePage(type, std::string_view(link.constData(), static_cast<std::size_t>(link.size()))));
+    const std::string text = PageText(
+        MakePage(type, std::string_view(link.constData(), static_cast<std::size_t>(link.size())), options));
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -104,7 +104,7 @@ QString Problem(const QByteArray &link)
     return QString::fromStdString(LinkProblem(std::string_view(link.constData(), std::size_t(link.size()))));
 }
 
-int Print(PageType type, const QByteArray &link, bool strict)
+int Print(PageType type, const PageOptions &options, const QByteArray &link, bool strict)
 {
     // The page is made exactly all the same; the user hears why it will not work, and
     // with --strict gets no page.
@@ -114,7 +114,7 @@ int Print(PageType type, const QByteArray &link, bool strict)
         if (strict)
             return Failure;
     }
-    const QByteArray page = PageBytes(type, link);
+    const QByteArray page = PageBytes(type, options, link);
     if (std::fwrite(page.constData(), 1, std::size_t(page.size()), stdout) != std::size_t(page.size())
         || std::fflush(stdout) != 0) {
         Say(stderr, QStringLiteral("brevasto: could not write the page to standard output"));
@@ -123,7 +123,8 @@ int Print(PageType type, const QByteArray &link, bool strict)
     return Success;
 }
 
-int Batch(PageType type, const QString &csvPath, const QString &outPath, bool force, bool strict)
+int Batch(PageType type, const PageOptions &options, const QString &csvPath, const QString &outPath,
+          bool force, bool strict)
 {
     QFile csv(csvPath);
     if (!csv.open(QIODevice::ReadOnly)) {
@@ -199,7 +200,7 @@ int Batch(PageType type, const QString &csvPath, const QString &outPath, bool fo
             continue;
         }
         QString error;
-        if (!files.write(path, PageBytes(type, record.fields[1]), error)) {
+        if (!files.write(path, PageBytes(type, options, record.fields[1]), error)) {
             reject(record.line, QStringLiteral("cannot write %1: %2").arg(path, error));
             continue;
         }
@@ -223,10 +224,11 @@ namespace {
 
 // The options that make Brevasto work without its window. Qt's own window options
 // (-style, -platform, -reverse, ...) are none of these and go to the window.
-const QStringList OwnOptionNames{QStringLiteral("h"),       QStringLiteral("help"),  QStringLiteral("v"),
-                                 QStringLiteral("version"), QStringLiteral("print"), QStringLiteral("type"),
-                                 QStringLiteral("batch"),   QStringLiteral("out"),   QStringLiteral("force"),
-                                 QStringLiteral("strict")};
+const QStringList OwnOptionNames{QStringLiteral("h"),       QStringLiteral("help"),   QStringLiteral("v"),
+                                 QStringLiteral("version"), QStringLiteral("print"),  QStringLiteral("type"),
+                                 QStringLiteral("batch"),   QStringLiteral("out"),    QStringLiteral("force"),
+                                 QStringLiteral("strict"),  QStringLiteral("status"), QStringLiteral("cache"),
+                                 QStringLiteral("noindex")};
 
 bool IsOwnOption(std::string_view argument)
 {
@@ -290,9 +292,9 @@ int RunCommandLine(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Makes the source of a redirect page for an affiliate link.\n"
         "\n"
-        "  brevasto --print [--type TYPE] [--strict] LINK\n"
+        "  brevasto --print [--type TYPE] [OPTIONS] LINK\n"
         "      writes the page for LINK to standard output.\n"
-        "  brevasto --batch FILE --out DIR [--type TYPE] [--force] [--strict]\n"
+        "  brevasto --batch FILE --out DIR [--type TYPE] [--force] [OPTIONS]\n"
         "      reads CSV rows name,link from FILE and writes DIR/name.php (or .html) for each.\n"
         "\n"
         "Without any of these options Brevasto opens its window, which takes Qt's own\n"
@@ -320,7 +322,20 @@ int RunCommandLine(int argc, char **argv)
         QStringLiteral("strict"),
         QStringLiteral("Refuse a link that cannot send visitors to another site (no http: or https: "
                        "scheme, no host, a blank in the host) instead of warning about it."));
-    parser.addOptions({help, version, print, type, batch, out, force, strict});
+    const QCommandLineOption status(
+        QStringLiteral("status"),
+        QStringLiteral("The HTTP status of the php page's redirect: 301 or 308 (permanent), 302, 303 or 307 "
+                       "(temporary). Without it, PHP's own 302."),
+        QStringLiteral("CODE"));
+    const QCommandLineOption cache(
+        QStringLiteral("cache"),
+        QStringLiteral("Keep the php page's redirect out of caches (no-store) when it is temporary, and "
+                       "cached for an hour at most when it is permanent."));
+    const QCommandLineOption noindex(
+        QStringLiteral("noindex"),
+        QStringLiteral("Ask search engines not to index the page nor follow it (X-Robots-Tag, or a robots "
+                       "meta element)."));
+    parser.addOptions({help, version, print, type, batch, out, force, strict, status, cache, noindex});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The affiliate link, with --print."),
                                  QStringLiteral("[LINK]"));
 
@@ -344,6 +359,18 @@ int RunCommandLine(int argc, char **argv)
     if (!pageType)
         return Usage(QStringLiteral("unknown page type \"%1\": use php, standard or java")
                          .arg(Shown(parser.value(type))));
+    PageOptions options;
+    options.cache = parser.isSet(cache);
+    options.noindex = parser.isSet(noindex);
+    if (parser.isSet(status)) {
+        bool number = false;
+        options.status = parser.value(status).toInt(&number);
+        if (!number)
+            return Usage(QStringLiteral("--status takes an HTTP status code, not \"%1\"")
+                             .arg(Shown(parser.value(status))));
+    }
+    if (const std::string problem = OptionsProblem(*pageType, options); !problem.empty())
+        return Usage(QString::fromStdString(problem));
     const QStringList links = parser.positionalArguments();
 
     if (parser.isSet(print) == parser.isSet(batch))
@@ -359,14 +386,14 @@ int RunCommandLine(int argc, char **argv)
         if (IsEmptyLink(link))
             return Usage(
                 QStringLiteral("the LINK is empty: its page would send visitors back to the page itself"));
-        return Print(*pageType, link, parser.isSet(strict));
+        return Print(*pageType, options, link, parser.isSet(strict));
     }
     if (!links.isEmpty())
         return Usage(
             QStringLiteral("--batch reads its links from FILE; unexpected \"%1\"").arg(Shown(links.first())));
     if (!parser.isSet(out))
         return Usage(QStringLiteral("--batch needs --out DIR, the folder for the pages"));
-    return Batch(*pageType, QFile::decodeName(Bytes(parser.value(batch))),
+    return Batch(*pageType, options, QFile::decodeName(Bytes(parser.value(batch))),
                  QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force), parser.isSet(strict));
 }
 

@@ -251,6 +251,49 @@ std::vector<std::string> MakePage(PageType type, std::string_view rawLink)
     return AssemblePage(TemplateLines(type), PlaceLink(type, rawLink));
 }
 
+std::string OptionsProblem(PageType type, const PageOptions &options)
+{
+    const int status = options.status;
+    if (status != 0 && status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return "the status of a redirect is 301, 302, 303, 307 or 308, not " + std::to_string(status);
+    if (type != PageType::Php && status != 0)
+        return "only the php page answers with an HTTP status; an HTML page is always served with 200";
+    if (type != PageType::Php && options.cache)
+        return "only the php page sends HTTP headers to keep its redirect out of caches";
+    return {};
+}
+
+std::vector<std::string> MakePage(PageType type, std::string_view rawLink, const PageOptions &options)
+{
+    std::vector<std::string> lines = MakePage(type, rawLink);
+    const bool php = type == PageType::Php;
+    const bool fits = OptionsProblem(type, options).empty();
+    constexpr std::string_view robots = "noindex, nofollow";
+    if (php) {
+        // Lines: $URL, the Location header, exit(), the end of the script.
+        if (fits && options.status != 0)
+            lines[1] = R"(header ("Location: $URL", true, )" + std::to_string(options.status) + ");";
+        std::vector<std::string> headers;
+        if (fits && options.cache) {
+            const bool permanent = options.status == 301 || options.status == 308;
+            headers.push_back(permanent ? R"(header ("Cache-Control: max-age=3600");)"
+                                        : R"(header ("Cache-Control: no-store");)");
+        }
+        if (options.noindex)
+            headers.push_back(R"(header ("X-Robots-Tag: )" + std::string(robots) + R"(");)");
+        lines.insert(lines.begin() + 2, headers.begin(), headers.end());
+    } else if (options.noindex) {
+        const std::string meta = R"(<meta name="robots" content=")" + std::string(robots) + R"(">)";
+        if (type == PageType::Standard) {
+            lines.insert(lines.begin() + 1, meta); // the head is still open after the title
+        } else {
+            std::string &head = lines[0]; // the whole head on one line
+            head.insert(head.rfind("</HEAD>"), meta);
+        }
+    }
+    return lines;
+}
+
 std::string PageText(const std::vector<std::string> &lines)
 {
     std::string text;

@@ -80,6 +80,28 @@ std::vector<std::string> AssemblePage(std::span<const std::string_view> template
 // and the command line both make their pages here.
 std::vector<std::string> MakePage(PageType type, std::string_view rawLink);
 
+// What a publisher may ask of a page beyond the link; the defaults give the pages above,
+// byte for byte.
+struct PageOptions
+{
+    // The HTTP status of the PHP page's redirect: 301, 302, 303, 307 or 308; 0 leaves
+    // PHP's own 302 without naming it.
+    int status = 0;
+    // Asks browsers and proxies not to keep a temporary redirect (Cache-Control: no-store)
+    // and to keep a permanent one only a short while (max-age of an hour), so that a
+    // changed link takes effect; PHP page only.
+    bool cache = false;
+    // Asks search engines not to index the redirect page nor follow it: an
+    // X-Robots-Tag header in the PHP page, a robots meta element in the HTML pages.
+    bool noindex = false;
+};
+
+// Why these options cannot go with this page type, in a phrase, or an empty string.
+std::string OptionsProblem(PageType type, const PageOptions &options);
+
+// The page with the options applied; options that cannot go with the type are left out.
+std::vector<std::string> MakePage(PageType type, std::string_view rawLink, const PageOptions &options);
+
 // The page as it is handed out: every line followed by CR LF, the last one included.
 std::string PageText(const std::vector<std::string> &lines);
 

@@ -136,7 +136,8 @@ private:
     // path, so one browser launch tells every kind apart.
     QByteArray link(int row, const QByteArray &mark) const;
     // The page's address, the HTML pages under the folder of the charset they are sent with.
-    QByteArray writePage(brevasto::PageType type, const QByteArray &link, const char *charset = nullptr);
+    QByteArray writePage(brevasto::PageType type, const QByteArray &link, const char *charset = nullptr,
+                         const brevasto::PageOptions &options = {});
     // Opens every address in a frame of one page, in each browser at once, and keeps the
     // landing requests each made.
     void land(const QList<QByteArray> &addresses, int expectedLandings);
@@ -208,6 +209,10 @@ void tst_Browser::initTestCase()
                                            charset);
             }
         }
+        // Asking search engines to keep away changes nothing for visitors.
+        const QByteArray mark = addKind(u"%1, noindex"_s.arg(QLatin1String(name)));
+        for (int row = 0; row < int(std::size(LinkRows)); ++row)
+            addresses += writePage(type, link(row, mark), "utf-8", {0, false, true});
     }
     land(addresses, int(m_kinds.size() * std::size(LinkRows)));
 }
@@ -228,10 +233,11 @@ QByteArray tst_Browser::link(int row, const QByteArray &mark) const
     return m_server.origin().toLatin1() + path;
 }
 
-QByteArray tst_Browser::writePage(brevasto::PageType type, const QByteArray &link, const char *charset)
+QByteArray tst_Browser::writePage(brevasto::PageType type, const QByteArray &link, const char *charset,
+                                  const brevasto::PageOptions &options)
 {
     const std::string page = brevasto::PageText(
-        brevasto::MakePage(type, std::string_view(link.constData(), std::size_t(link.size()))));
+        brevasto::MakePage(type, std::string_view(link.constData(), std::size_t(link.size())), options));
     const QString name =
         u"page%1.%2"_s.arg(++m_pages).arg(type == brevasto::PageType::Php ? u"php"_s : u"html"_s);
     QFile file(m_root.filePath(name));
@@ -356,9 +362,11 @@ void tst_Browser::landsWhereTheLinkLands_data()
     QTest::addColumn<QString>("kind");
 
     QStringList kinds{u"php"_s};
-    for (const char *type : {"standard", "java"})
+    for (const char *type : {"standard", "java"}) {
         for (const char *charset : Charsets)
             kinds += u"%1, %2"_s.arg(QLatin1String(type), QLatin1String(charset));
+        kinds += u"%1, noindex"_s.arg(QLatin1String(type));
+    }
     for (const char *browser : Browsers)
         for (int row = 0; row < int(std::size(LinkRows)); ++row)
             for (const QString &kind : kinds)

@@ -120,6 +120,18 @@ void tst_CommandLine::print_data()
            "</CENTER>\r\n"
            "</noscript>\r\n"
            "</BODY></HTML>\r\n"_ba;
+    QTest::newRow("php, permanent, cached an hour, not indexed")
+        << QStringList{u"--print"_s, u"--status"_s,  u"308"_s,
+                       u"--cache"_s, u"--noindex"_s, u"http://a.example/x?y=1"_s}
+        << "<?php $URL=\"http://a.example/x?y=1\";\r\nheader (\"Location: $URL\", true, 308);\r\n"
+           "header (\"Cache-Control: max-age=3600\");\r\nheader (\"X-Robots-Tag: noindex, nofollow\");\r\n"
+           "exit();\r\n?>\r\n"_ba;
+    QTest::newRow("standard, not indexed")
+        << QStringList{u"--print"_s, u"--type=standard"_s, u"--noindex"_s, u"http://a/"_s}
+        << "<HTML><HEAD><TITLE>your-web-site</TITLE>\r\n<meta name=\"robots\" content=\"noindex, "
+           "nofollow\">\r\n"
+           "<META HTTP-EQUIV=\"refresh\" CONTENT=\"0; URL=http://a/\">\r\n"
+           "</HEAD><BODY></BODY></HTML>\r\n"_ba;
     QTest::newRow("non-ASCII") << QStringList{u"--print"_s, u"http://a/gr\u00F6\u00DFe"_s}
                                << "<?php $URL=\"http://a/gr\xC3\xB6\xC3\x9F"
                                   "e\";\r\nheader (\"Location: $URL\");\r\n"
@@ -184,6 +196,18 @@ void tst_CommandLine::usageErrors_data()
     QTest::newRow("out with print") << QStringList{u"--print"_s, u"--out"_s, u"d"_s, u"http://a/"_s}
                                     << "--out and --force go with --batch";
     QTest::newRow("batch without out") << QStringList{u"--batch"_s, u"f.csv"_s} << "--batch needs --out DIR";
+    QTest::newRow("status of an HTML page")
+        << QStringList{u"--print"_s, u"--type"_s, u"standard"_s, u"--status"_s, u"301"_s, u"http://a/"_s}
+        << "only the php page answers with an HTTP status";
+    QTest::newRow("status that is no redirect")
+        << QStringList{u"--print"_s, u"--status"_s, u"200"_s, u"http://a/"_s}
+        << "the status of a redirect is 301, 302, 303, 307 or 308, not 200";
+    QTest::newRow("status that is no number")
+        << QStringList{u"--print"_s, u"--status"_s, u"moved"_s, u"http://a/"_s}
+        << "--status takes an HTTP status code, not \"moved\"";
+    QTest::newRow("cache of an HTML page")
+        << QStringList{u"--print"_s, u"--type"_s, u"java"_s, u"--cache"_s, u"http://a/"_s}
+        << "only the php page sends HTTP headers";
     QTest::newRow("batch with a link")
         << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"http://a/"_s}
         << "unexpected \"http://a/\"";

@@ -92,6 +92,10 @@ private slots:
     void unscriptable();
     void linkProblem_data();
     void linkProblem();
+    void pageOptions_data();
+    void pageOptions();
+    void optionsProblem_data();
+    void optionsProblem();
     void htmlAttribute_data();
     void htmlAttribute();
     void jsSingleQuoted_data();
@@ -443,6 +447,105 @@ void tst_Engine::linkProblem()
     QFETCH(QByteArray, problem);
 
     const std::string found = brevasto::LinkProblem(std::string_view(link.constData(), link.size()));
+    if (problem.isEmpty())
+        QCOMPARE(QByteArray::fromStdString(found), QByteArray());
+    else
+        QVERIFY2(QByteArray::fromStdString(found).startsWith(problem), found.c_str());
+}
+
+void tst_Engine::pageOptions_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("cache");
+    QTest::addColumn<bool>("noindex");
+    QTest::addColumn<QByteArray>("page");
+
+    const auto php = int(brevasto::PageType::Php);
+    const auto standard = int(brevasto::PageType::Standard);
+    const auto java = int(brevasto::PageType::Java);
+    const QByteArray start = "<?php $URL=\"http://a.example/x\";\r\n";
+    const QByteArray end = "exit();\r\n?>\r\n";
+    QTest::newRow("php, defaults") << php << 0 << false << false
+                                   << start + "header (\"Location: $URL\");\r\n" + end;
+    QTest::newRow("php, 301") << php << 301 << false << false
+                              << start + "header (\"Location: $URL\", true, 301);\r\n" + end;
+    QTest::newRow("php, 307") << php << 307 << false << false
+                              << start + "header (\"Location: $URL\", true, 307);\r\n" + end;
+    QTest::newRow("php, cache, PHP's own 302")
+        << php << 0 << true << false
+        << start + "header (\"Location: $URL\");\r\nheader (\"Cache-Control: no-store\");\r\n" + end;
+    QTest::newRow("php, cache, 308") << php << 308 << true << false
+                                     << start
+                                            + "header (\"Location: $URL\", true, 308);\r\n"
+                                              "header (\"Cache-Control: max-age=3600\");\r\n"
+                                            + end;
+    QTest::newRow("php, everything") << php << 303 << true << true
+                                     << start
+                                            + "header (\"Location: $URL\", true, 303);\r\n"
+                                              "header (\"Cache-Control: no-store\");\r\n"
+                                              "header (\"X-Robots-Tag: noindex, nofollow\");\r\n"
+                                            + end;
+    QTest::newRow("standard, noindex")
+        << standard << 0 << false << true
+        << "<HTML><HEAD><TITLE>your-web-site</TITLE>\r\n<meta name=\"robots\" content=\"noindex, "
+           "nofollow\">\r\n"
+           "<META HTTP-EQUIV=\"refresh\" CONTENT=\"0; URL=http://a.example/x\">\r\n</HEAD><BODY></BODY></HTML>\r\n"_ba;
+    QTest::newRow("java, noindex") << java << 0 << false << true
+                                   << "<HTML><HEAD><TITLE>www.brevasto.example</TITLE><meta name=\"robots\" "
+                                      "content=\"noindex, nofollow\">"
+                                      "</HEAD>\r\n"_ba;
+}
+
+void tst_Engine::pageOptions()
+{
+    QFETCH(int, type);
+    QFETCH(int, status);
+    QFETCH(bool, cache);
+    QFETCH(bool, noindex);
+    QFETCH(QByteArray, page);
+
+    const auto pageType = brevasto::PageType(type);
+    const brevasto::PageOptions options{status, cache, noindex};
+    const QByteArray made = QByteArray::fromStdString(
+        brevasto::PageText(brevasto::MakePage(pageType, "http://a.example/x", options)));
+    // The java page is long: its first line is what the options touch.
+    QVERIFY2(made.startsWith(page), made.constData());
+    // Without options, exactly the page as ever.
+    if (status == 0 && !cache && !noindex)
+        QCOMPARE(made, QByteArray::fromStdString(
+                           brevasto::PageText(brevasto::MakePage(pageType, "http://a.example/x"))));
+    else
+        QVERIFY(made
+                != QByteArray::fromStdString(
+                    brevasto::PageText(brevasto::MakePage(pageType, "http://a.example/x"))));
+}
+
+void tst_Engine::optionsProblem_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("cache");
+    QTest::addColumn<QByteArray>("problem");
+
+    QTest::newRow("php, 308") << int(brevasto::PageType::Php) << 308 << true << ""_ba;
+    QTest::newRow("php, 200") << int(brevasto::PageType::Php) << 200 << false
+                              << "the status of a redirect is 301, 302, 303, 307 or 308, not 200"_ba;
+    QTest::newRow("standard, 301") << int(brevasto::PageType::Standard) << 301 << false
+                                   << "only the php page answers with an HTTP status"_ba;
+    QTest::newRow("java, cache") << int(brevasto::PageType::Java) << 0 << true
+                                 << "only the php page sends HTTP headers"_ba;
+    QTest::newRow("java, noindex only") << int(brevasto::PageType::Java) << 0 << false << ""_ba;
+}
+
+void tst_Engine::optionsProblem()
+{
+    QFETCH(int, type);
+    QFETCH(int, status);
+    QFETCH(bool, cache);
+    QFETCH(QByteArray, problem);
+
+    const std::string found = brevasto::OptionsProblem(brevasto::PageType(type), {status, cache, true});
     if (problem.isEmpty())
         QCOMPARE(QByteArray::fromStdString(found), QByteArray());
     else

@@ -20,6 +20,7 @@ struct Response
 {
     int status = 0;
     QList<QByteArray> locations;
+    QHash<QByteArray, QList<QByteArray>> headers; // by lower-case name
     QByteArray raw;
 };
 
@@ -50,15 +51,17 @@ Response Get(quint16 port, const QByteArray &path)
         QByteArray line = lines[i];
         line.chop(line.endsWith('\r') ? 1 : 0);
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).compare("location", Qt::CaseInsensitive) == 0) {
-            // Only the optional blanks of HTTP around a field value are not part of it.
-            QByteArray value = line.mid(colon + 1);
-            while (value.startsWith(' ') || value.startsWith('\t'))
-                value.remove(0, 1);
-            while (value.endsWith(' ') || value.endsWith('\t'))
-                value.chop(1);
+        if (colon <= 0)
+            continue;
+        // Only the optional blanks of HTTP around a field value are not part of it.
+        QByteArray value = line.mid(colon + 1);
+        while (value.startsWith(' ') || value.startsWith('\t'))
+            value.remove(0, 1);
+        while (value.endsWith(' ') || value.endsWith('\t'))
+            value.chop(1);
+        response.headers[line.left(colon).toLower()] += value;
+        if (line.left(colon).compare("location", Qt::CaseInsensitive) == 0)
             response.locations += value;
-        }
     }
     return response;
 }
@@ -74,6 +77,8 @@ private slots:
 
     void redirectsToTheLink_data();
     void redirectsToTheLink();
+    void options_data();
+    void options();
 
 private:
     static void addRows(const QString &server);
@@ -176,6 +181,65 @@ void tst_PhpPage::redirectsToTheLink()
     QVERIFY2(response.status == 302, response.raw.left(2000).constData());
     QCOMPARE(response.locations.size(), 1);
     QCOMPARE(response.locations.first(), expected);
+}
+
+void tst_PhpPage::options_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("cache");
+    QTest::addColumn<bool>("noindex");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QByteArray>("cacheControl");
+
+    for (const QString &server : {u"php -S"_s, u"apache"_s}) {
+        const auto row = [&server](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", qPrintable(server), name) << server;
+        };
+        row("defaults") << 0 << false << false << 302 << QByteArray();
+        for (const int status : {301, 302, 303, 307, 308})
+            row(QByteArray::number(status).constData()) << status << false << false << status << QByteArray();
+        row("cache, PHP's 302") << 0 << true << false << 302 << "no-store"_ba;
+        row("cache, 307") << 307 << true << false << 307 << "no-store"_ba;
+        row("cache, 301") << 301 << true << false << 301 << "max-age=3600"_ba;
+        row("noindex") << 0 << false << true << 302 << QByteArray();
+        row("everything, 308") << 308 << true << true << 308 << "max-age=3600"_ba;
+    }
+}
+
+void tst_PhpPage::options()
+{
+    QFETCH(QString, server);
+    QFETCH(int, status);
+    QFETCH(bool, cache);
+    QFETCH(bool, noindex);
+    QFETCH(int, answered);
+    QFETCH(QByteArray, cacheControl);
+
+    if (server == u"apache"_s)
+        BREVASTO_NEEDS(m_apacheFailure.isEmpty(), qPrintable(m_apacheFailure));
+
+    // A link with the characters PHP and headers are touchy about.
+    const QByteArray link = "http://shop.example/a\"b$c?d=1&e='f'"_ba;
+    const std::string page = brevasto::PageText(brevasto::MakePage(
+        brevasto::PageType::Php, std::string_view(link.constData(), std::size_t(link.size())),
+        {status, cache, noindex}));
+    const QString name = QStringLiteral("go%1.php").arg(++m_pages);
+    QFile file(m_root.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(page.data(), qint64(page.size())), qint64(page.size()));
+    file.close();
+
+    const Response response =
+        Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1());
+    QVERIFY2(response.status == answered, response.raw.left(2000).constData());
+    QCOMPARE(response.locations, QList<QByteArray>{link});
+    QCOMPARE(response.headers.value("x-robots-tag"),
+             noindex ? QList<QByteArray>{"noindex, nofollow"} : QList<QByteArray>());
+    if (cacheControl.isEmpty())
+        QVERIFY(!response.headers.value("cache-control").contains("no-store"));
+    else
+        QCOMPARE(response.headers.value("cache-control"), QList<QByteArray>{cacheControl});
 }
 
 QTEST_GUILESS_MAIN(tst_PhpPage)
