@@ -228,7 +228,7 @@ const QStringList OwnOptionNames{QStringLiteral("h"),       QStringLiteral("help
                                  QStringLiteral("version"), QStringLiteral("print"),  QStringLiteral("type"),
                                  QStringLiteral("batch"),   QStringLiteral("out"),    QStringLiteral("force"),
                                  QStringLiteral("strict"),  QStringLiteral("status"), QStringLiteral("cache"),
-                                 QStringLiteral("noindex")};
+                                 QStringLiteral("noindex"), QStringLiteral("tag")};
 
 bool IsOwnOption(std::string_view argument)
 {
@@ -335,7 +335,12 @@ int RunCommandLine(int argc, char **argv)
         QStringLiteral("noindex"),
         QStringLiteral("Ask search engines not to index the page nor follow it (X-Robots-Tag, or a robots "
                        "meta element)."));
-    parser.addOptions({help, version, print, type, batch, out, force, strict, status, cache, noindex});
+    const QCommandLineOption tag(
+        QStringLiteral("tag"),
+        QStringLiteral("Put the parameter KEY=VALUE into the link's query (for UTM tags and sub-IDs), "
+                       "percent-encoded, in place of the link's own KEY; may be given more than once."),
+        QStringLiteral("KEY=VALUE"));
+    parser.addOptions({help, version, print, type, batch, out, force, strict, status, cache, noindex, tag});
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The affiliate link, with --print."),
                                  QStringLiteral("[LINK]"));
 
@@ -368,6 +373,13 @@ int RunCommandLine(int argc, char **argv)
         if (!number)
             return Usage(QStringLiteral("--status takes an HTTP status code, not \"%1\"")
                              .arg(Shown(parser.value(status))));
+    }
+    for (const QString &given : parser.values(tag)) {
+        const QByteArray pair = Bytes(given);
+        const qsizetype equals = pair.indexOf('=');
+        if (equals <= 0)
+            return Usage(QStringLiteral("--tag takes KEY=VALUE, not \"%1\"").arg(Shown(given)));
+        options.tags.push_back({pair.left(equals).toStdString(), pair.mid(equals + 1).toStdString()});
     }
     if (const std::string problem = OptionsProblem(*pageType, options); !problem.empty())
         return Usage(QString::fromStdString(problem));

@@ -251,6 +251,105 @@ std::vector<std::string> MakePage(PageType type, std::string_view rawLink)
     return AssemblePage(TemplateLines(type), PlaceLink(type, rawLink));
 }
 
+namespace {
+
+std::string QueryEncoded(std::string_view text)
+{
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                           || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain)
+            encoded += c;
+        else
+            AppendEncoded(encoded, byte);
+    }
+    return encoded;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A query key as text: %xx decoded, and "+" a blank, as servers read it.
+std::string DecodedKey(std::string_view key)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (key[i] == '%' && i + 2 < key.size() && HexDigit(key[i + 1]) >= 0 && HexDigit(key[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexDigit(key[i + 1]) * 16 + HexDigit(key[i + 2]));
+            i += 2;
+        } else {
+            decoded += key[i] == '+' ? ' ' : key[i];
+        }
+    }
+    return decoded;
+}
+
+} // namespace
+
+std::string TaggedLink(std::string_view link, const std::vector<Tag> &tags)
+{
+    if (tags.empty())
+        return std::string(link);
+    const std::size_t hash = link.find('#');
+    const std::string_view beforeFragment = link.substr(0, hash);
+    const std::string_view fragment = hash == std::string_view::npos ? std::string_view() : link.substr(hash);
+    const std::size_t question = beforeFragment.find('?');
+    const std::string_view base = beforeFragment.substr(0, question);
+    std::vector<std::string> parameters;
+    if (question != std::string_view::npos) {
+        std::string_view query = beforeFragment.substr(question + 1);
+        while (true) {
+            const std::size_t amp = query.find('&');
+            parameters.emplace_back(query.substr(0, amp));
+            if (amp == std::string_view::npos)
+                break;
+            query.remove_prefix(amp + 1);
+        }
+    }
+    for (const Tag &tag : tags) {
+        const std::string pair = QueryEncoded(tag.key) + '=' + QueryEncoded(tag.value);
+        bool placed = false;
+        for (auto it = parameters.begin(); it != parameters.end();) {
+            const std::string_view key = std::string_view(*it).substr(0, it->find('='));
+            if (DecodedKey(key) != tag.key) {
+                ++it;
+                continue;
+            }
+            if (placed) {
+                it = parameters.erase(it);
+                continue;
+            }
+            *it = pair;
+            placed = true;
+            ++it;
+        }
+        if (!placed) {
+            // A link ending in "?" or "&" has an empty last parameter: the tag takes it.
+            if (!parameters.empty() && parameters.back().empty())
+                parameters.back() = pair;
+            else
+                parameters.push_back(pair);
+        }
+    }
+    std::string tagged(base);
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        tagged += i == 0 ? '?' : '&';
+        tagged += parameters[i];
+    }
+    tagged += fragment;
+    return tagged;
+}
+
 std::string OptionsProblem(PageType type, const PageOptions &options)
 {
     const int status = options.status;
@@ -265,7 +364,9 @@ std::string OptionsProblem(PageType type, const PageOptions &options)
 
 std::vector<std::string> MakePage(PageType type, std::string_view rawLink, const PageOptions &options)
 {
-    std::vector<std::string> lines = MakePage(type, rawLink);
+    std::vector<std::string> lines =
+        options.tags.empty() ? MakePage(type, rawLink)
+                             : MakePage(type, TaggedLink(CleanLink(TrimLink(rawLink)), options.tags));
     const bool php = type == PageType::Php;
     const bool fits = OptionsProblem(type, options).empty();
     constexpr std::string_view robots = "noindex, nofollow";

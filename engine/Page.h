@@ -80,6 +80,20 @@ std::vector<std::string> AssemblePage(std::span<const std::string_view> template
 // and the command line both make their pages here.
 std::vector<std::string> MakePage(PageType type, std::string_view rawLink);
 
+// One fixed parameter to put into a link's query: a UTM tag or a sub-ID, as plain text.
+struct Tag
+{
+    std::string key;
+    std::string value;
+};
+
+// The link with each tag in its query as key=value, percent-encoded (every byte but
+// letters, digits and - . _ ~): a key the link already has gets the tag's value in its
+// first place and loses its other places; a new key goes after the link's own
+// parameters and before its #fragment. Everything else of the link stays byte for byte,
+// its %xx included. Keys are compared as decoded text.
+std::string TaggedLink(std::string_view link, const std::vector<Tag> &tags);
+
 // What a publisher may ask of a page beyond the link; the defaults give the pages above,
 // byte for byte.
 struct PageOptions
@@ -94,6 +108,8 @@ struct PageOptions
     // Asks search engines not to index the redirect page nor follow it: an
     // X-Robots-Tag header in the PHP page, a robots meta element in the HTML pages.
     bool noindex = false;
+    // Fixed parameters merged into the link's query (TaggedLink).
+    std::vector<Tag> tags = {};
 };
 
 // Why these options cannot go with this page type, in a phrase, or an empty string.

@@ -212,7 +212,7 @@ void tst_Browser::initTestCase()
         // Asking search engines to keep away changes nothing for visitors.
         const QByteArray mark = addKind(u"%1, noindex"_s.arg(QLatin1String(name)));
         for (int row = 0; row < int(std::size(LinkRows)); ++row)
-            addresses += writePage(type, link(row, mark), "utf-8", {0, false, true});
+            addresses += writePage(type, link(row, mark), "utf-8", {.noindex = true});
     }
     land(addresses, int(m_kinds.size() * std::size(LinkRows)));
 }

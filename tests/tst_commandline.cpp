@@ -126,6 +126,11 @@ void tst_CommandLine::print_data()
         << "<?php $URL=\"http://a.example/x?y=1\";\r\nheader (\"Location: $URL\", true, 308);\r\n"
            "header (\"Cache-Control: max-age=3600\");\r\nheader (\"X-Robots-Tag: noindex, nofollow\");\r\n"
            "exit();\r\n?>\r\n"_ba;
+    QTest::newRow("php, tagged")
+        << QStringList{u"--print"_s, u"--tag"_s, u"utm_source=news letter"_s, u"--tag=tag=me-21"_s,
+                       u"http://a.example/x?tag=old#top"_s}
+        << "<?php $URL=\"http://a.example/x?tag=me-21&utm_source=news%20letter#top\";\r\n"
+           "header (\"Location: $URL\");\r\nexit();\r\n?>\r\n"_ba;
     QTest::newRow("standard, not indexed")
         << QStringList{u"--print"_s, u"--type=standard"_s, u"--noindex"_s, u"http://a/"_s}
         << "<HTML><HEAD><TITLE>your-web-site</TITLE>\r\n<meta name=\"robots\" content=\"noindex, "
@@ -205,6 +210,9 @@ void tst_CommandLine::usageErrors_data()
     QTest::newRow("status that is no number")
         << QStringList{u"--print"_s, u"--status"_s, u"moved"_s, u"http://a/"_s}
         << "--status takes an HTTP status code, not \"moved\"";
+    QTest::newRow("tag without value")
+        << QStringList{u"--print"_s, u"--tag"_s, u"utm_source"_s, u"http://a/"_s}
+        << "--tag takes KEY=VALUE, not \"utm_source\"";
     QTest::newRow("cache of an HTML page")
         << QStringList{u"--print"_s, u"--type"_s, u"java"_s, u"--cache"_s, u"http://a/"_s}
         << "only the php page sends HTTP headers";

@@ -94,6 +94,8 @@ private slots:
     void linkProblem();
     void pageOptions_data();
     void pageOptions();
+    void taggedLink_data();
+    void taggedLink();
     void optionsProblem_data();
     void optionsProblem();
     void htmlAttribute_data();
@@ -506,7 +508,7 @@ void tst_Engine::pageOptions()
     QFETCH(QByteArray, page);
 
     const auto pageType = brevasto::PageType(type);
-    const brevasto::PageOptions options{status, cache, noindex};
+    const brevasto::PageOptions options{.status = status, .cache = cache, .noindex = noindex};
     const QByteArray made = QByteArray::fromStdString(
         brevasto::PageText(brevasto::MakePage(pageType, "http://a.example/x", options)));
     // The java page is long: its first line is what the options touch.
@@ -519,6 +521,49 @@ void tst_Engine::pageOptions()
         QVERIFY(made
                 != QByteArray::fromStdString(
                     brevasto::PageText(brevasto::MakePage(pageType, "http://a.example/x"))));
+}
+
+void tst_Engine::taggedLink_data()
+{
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QByteArrayList>("tags"); // key, value, key, value, ...
+    QTest::addColumn<QByteArray>("tagged");
+
+    const QByteArrayList utm{"utm_source", "news letter", "utm_medium", "e-mail"};
+    QTest::newRow("no query") << "http://a/x"_ba << utm
+                              << "http://a/x?utm_source=news%20letter&utm_medium=e-mail"_ba;
+    QTest::newRow("after the link's own")
+        << "http://a/x?id=7&ref=a%20b"_ba << utm
+        << "http://a/x?id=7&ref=a%20b&utm_source=news%20letter&utm_medium=e-mail"_ba;
+    QTest::newRow("before the fragment")
+        << "http://a/x?id=7#top"_ba << QByteArrayList{"sub", "1"} << "http://a/x?id=7&sub=1#top"_ba;
+    QTest::newRow("fragment without query")
+        << "http://a/x#top"_ba << QByteArrayList{"sub", "1"} << "http://a/x?sub=1#top"_ba;
+    QTest::newRow("a key the link has is replaced")
+        << "http://a/x?tag=old&id=7&tag=older"_ba << QByteArrayList{"tag", "me-21"}
+        << "http://a/x?tag=me-21&id=7"_ba;
+    QTest::newRow("keys compared decoded")
+        << "http://a/x?sub%5Fid=9"_ba << QByteArrayList{"sub_id", "42"} << "http://a/x?sub_id=42"_ba;
+    QTest::newRow("a key without value")
+        << "http://a/x?flag&id=7"_ba << QByteArrayList{"flag", "on"} << "http://a/x?flag=on&id=7"_ba;
+    QTest::newRow("trailing question mark")
+        << "http://a/x?"_ba << QByteArrayList{"a", "b"} << "http://a/x?a=b"_ba;
+    QTest::newRow("special characters encoded")
+        << "http://a/"_ba << QByteArrayList{"q&a", "x=1&y=\"2\"#$\xC3\xBC+"}
+        << "http://a/?q%26a=x%3D1%26y%3D%222%22%23%24%C3%BC%2B"_ba;
+    QTest::newRow("no tags") << "http://a/x?%zz#f"_ba << QByteArrayList{} << "http://a/x?%zz#f"_ba;
+}
+
+void tst_Engine::taggedLink()
+{
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArrayList, tags);
+    QFETCH(QByteArray, tagged);
+
+    std::vector<brevasto::Tag> list;
+    for (qsizetype i = 0; i + 1 < tags.size(); i += 2)
+        list.push_back({tags[i].toStdString(), tags[i + 1].toStdString()});
+    QCOMPARE(QByteArray::fromStdString(brevasto::TaggedLink(link.toStdString(), list)), tagged);
 }
 
 void tst_Engine::optionsProblem_data()
@@ -545,7 +590,7 @@ void tst_Engine::optionsProblem()
     QFETCH(bool, cache);
     QFETCH(QByteArray, problem);
 
-    const std::string found = brevasto::OptionsProblem(brevasto::PageType(type), {status, cache, true});
+    const std::string found = brevasto::OptionsProblem(brevasto::PageType(type), {.status = status, .cache = cache, .noindex = true});
     if (problem.isEmpty())
         QCOMPARE(QByteArray::fromStdString(found), QByteArray());
     else

@@ -79,6 +79,8 @@ private slots:
     void redirectsToTheLink();
     void options_data();
     void options();
+    void tags_data();
+    void tags();
 
 private:
     static void addRows(const QString &server);
@@ -240,6 +242,39 @@ void tst_PhpPage::options()
         QVERIFY(!response.headers.value("cache-control").contains("no-store"));
     else
         QCOMPARE(response.headers.value("cache-control"), QList<QByteArray>{cacheControl});
+}
+
+void tst_PhpPage::tags_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("php -S") << u"php -S"_s;
+    QTest::newRow("apache") << u"apache"_s;
+}
+
+void tst_PhpPage::tags()
+{
+    QFETCH(QString, server);
+    if (server == u"apache"_s)
+        BREVASTO_NEEDS(m_apacheFailure.isEmpty(), qPrintable(m_apacheFailure));
+
+    // The link's own parameters stay as they are; the tags replace or join them, encoded
+    // so that "$", quotes and non-ASCII reach the header intact.
+    brevasto::PageOptions options;
+    options.tags = {{"tag", "me-21"}, {"utm_campaign", "summer \"$ale\" \xC3\xBC"}};
+    const std::string page = brevasto::PageText(
+        brevasto::MakePage(brevasto::PageType::Php, "http://shop.example/p?id=7&tag=x%41#top", options));
+    const QString name = QStringLiteral("go%1.php").arg(++m_pages);
+    QFile file(m_root.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(page.data(), qint64(page.size())), qint64(page.size()));
+    file.close();
+
+    const Response response =
+        Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1());
+    QVERIFY2(response.status == 302, response.raw.left(2000).constData());
+    QCOMPARE(response.locations,
+             QList<QByteArray>{
+                 "http://shop.example/p?id=7&tag=me-21&utm_campaign=summer%20%22%24ale%22%20%C3%BC#top"});
 }
 
 QTEST_GUILESS_MAIN(tst_PhpPage)
