@@ -35,6 +35,22 @@ bool WriteAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Syncs a folder: its own entries, or with `wholeFileSystem` everything written to the
+// file system it is on.
+bool SyncFolder(const QString &folder, bool wholeFileSystem, QString &error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = Reason(errno);
+        return false;
+    }
+    const bool ok = (wholeFileSystem ? ::syncfs(fd) : ::fsync(fd)) == 0;
+    if (!ok)
+        error = Reason(errno);
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 bool PageFiles::write(const QString &path, const QByteArray &bytes, QString &error)
@@ -44,19 +60,7 @@ bool PageFiles::write(const QString &path, const QByteArray &bytes, QString &err
 
 bool PageFiles::writeDurably(const QString &path, const QByteArray &bytes, QString &error)
 {
-    if (!write(path, bytes, true, error))
-        return false;
-    const QString folder = QFileInfo(path).absolutePath();
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = Reason(errno);
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok)
-        error = Reason(errno);
-    ::close(fd);
-    return ok;
+    return write(path, bytes, true, error) && SyncFolder(QFileInfo(path).absolutePath(), false, error);
 }
 
 bool PageFiles::write(const QString &path, const QByteArray &bytes, bool durable, QString &error)
@@ -97,17 +101,8 @@ bool PageFiles::write(const QString &path, const QByteArray &bytes, bool durable
 
 bool PageFiles::sync(const QString &folder, QString &error)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = Reason(errno);
-        return false;
-    }
     // The pages' data and the folder's entries in one call.
-    const bool ok = ::syncfs(fd) == 0;
-    if (!ok)
-        error = Reason(errno);
-    ::close(fd);
-    return ok;
+    return SyncFolder(folder, true, error);
 }
 
 } // namespace brevasto

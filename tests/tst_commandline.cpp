@@ -1,6 +1,7 @@
 // Brevasto from the command line, run as users run it: the real program in a process of
 // its own, its output and exit status read back.
 
+#include "Files.h"
 #include "Needs.h"
 
 #include <QtTest>
@@ -44,19 +45,6 @@ Run Brevasto(const QStringList &arguments, const QStringList &variables = {})
 
 const QByteArray PhpPage =
     "<?php $URL=\"http://a.example/x?y=1\";\r\nheader (\"Location: $URL\");\r\nexit();\r\n?>\r\n";
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // seen by no other process.
 
 #include "FileDialog.h"
+#include "Files.h"
 #include "JpegPicture.h"
 #include "LinkEdit.h"
 #include "MessageBox.h"
@@ -56,19 +57,6 @@ void EnterOwnNamespace()
     // What is mounted from now on stays in this namespace.
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         g_noNamespace = u"cannot make the mounts private"_s;
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 QStringList Entries(const QString &folder)
