@@ -3,6 +3,7 @@
 // really sends the visitor.
 
 #include "ApacheServer.h"
+#include "Files.h"
 #include "Needs.h"
 #include "Page.h"
 #include "PhpServer.h"
@@ -173,10 +174,7 @@ void tst_PhpPage::redirectsToTheLink()
     const std::string page = brevasto::PageText(brevasto::MakePage(
         brevasto::PageType::Php, std::string_view(link.constData(), std::size_t(link.size()))));
     const QString name = QStringLiteral("go%1.php").arg(++m_pages);
-    QFile file(m_root.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(page.data(), qint64(page.size())), qint64(page.size()));
-    file.close();
+    WriteFile(m_root.filePath(name), QByteArray::fromStdString(page));
 
     const Response response =
         Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1());
@@ -227,10 +225,7 @@ void tst_PhpPage::options()
         brevasto::PageType::Php, std::string_view(link.constData(), std::size_t(link.size())),
         {status, cache, noindex}));
     const QString name = QStringLiteral("go%1.php").arg(++m_pages);
-    QFile file(m_root.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(page.data(), qint64(page.size())), qint64(page.size()));
-    file.close();
+    WriteFile(m_root.filePath(name), QByteArray::fromStdString(page));
 
     const Response response =
         Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1());
@@ -264,10 +259,7 @@ void tst_PhpPage::tags()
     const std::string page = brevasto::PageText(
         brevasto::MakePage(brevasto::PageType::Php, "http://shop.example/p?id=7&tag=x%41#top", options));
     const QString name = QStringLiteral("go%1.php").arg(++m_pages);
-    QFile file(m_root.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(page.data(), qint64(page.size())), qint64(page.size()));
-    file.close();
+    WriteFile(m_root.filePath(name), QByteArray::fromStdString(page));
 
     const Response response =
         Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1());
