@@ -43,12 +43,8 @@ bool IsEmptyLink(const QByteArray &link)
 
 std::optional<PageType> ParseType(const QString &name)
 {
-    if (name == QLatin1String("php"))
-        return PageType::Php;
-    if (name == QLatin1String("standard"))
-        return PageType::Standard;
-    if (name == QLatin1String("java"))
-        return PageType::Java;
+    if (const PageKind *kind = KindNamed(name.toStdString()))
+        return kind->type;
     return std::nullopt;
 }
 
@@ -138,7 +134,7 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
         Say(stderr, QStringLiteral("brevasto: cannot create the folder %1").arg(outPath));
         return Failure;
     }
-    const QString extension = type == PageType::Php ? QStringLiteral(".php") : QStringLiteral(".html");
+    const QString extension = QString::fromLatin1(KindOf(type).extension);
 
     PageFiles files;
     QHash<QString, int> named; // the line each name was first given on

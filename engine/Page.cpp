@@ -210,19 +210,19 @@ std::string RefreshLink(std::string_view rawLink)
 
 std::vector<Placement> PlaceLink(PageType type, std::string_view rawLink)
 {
-    const std::string placeholder(Placeholder);
+    const auto &patterns = KindOf(type).patterns;
     switch (type) {
     case PageType::Php:
-        return {{placeholder, PhpLink(rawLink)}};
+        return {{std::string(patterns[0]), PhpLink(rawLink)}};
     case PageType::Standard:
-        return {{placeholder, HtmlAttribute(RefreshLink(rawLink))}};
+        return {{std::string(patterns[0]), HtmlAttribute(RefreshLink(rawLink))}};
     case PageType::Java: {
         // The placeholder stands in two places that want different writing; each is
         // found by the template text around it, which no written link can hold.
         const std::string link = Unscriptable(AsciiLink(CleanLink(TrimLink(rawLink))));
         return {
-            {"replace('" + placeholder + "')", "replace('" + HtmlAttribute(JsSingleQuoted(link)) + "')"},
-            {"href=\"" + placeholder + "\"", "href=\"" + HtmlAttribute(link) + "\""},
+            {std::string(patterns[0]), "replace('" + HtmlAttribute(JsSingleQuoted(link)) + "')"},
+            {std::string(patterns[1]), "href=\"" + HtmlAttribute(link) + "\""},
         };
     }
     }

@@ -4,15 +4,7 @@ namespace brevasto {
 
 std::span<const std::string_view> TemplateLines(PageType type)
 {
-    switch (type) {
-    case PageType::Php:
-        return templates::php;
-    case PageType::Standard:
-        return templates::standart;
-    case PageType::Java:
-        return templates::java;
-    }
-    return {};
+    return KindOf(type).lines;
 }
 
 } // namespace brevasto

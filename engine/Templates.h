@@ -40,6 +40,68 @@ inline constexpr std::array<std::string_view, 3> standart = {
 
 } // namespace templates
 
+// What the link's placements replace in each template, placeholder included: where the
+// placeholder stands in two places that want different writing, the template text around
+// it tells them apart.
+namespace patterns {
+
+inline constexpr std::array<std::string_view, 1> php = {Placeholder};
+inline constexpr std::array<std::string_view, 1> standart = {Placeholder};
+inline constexpr std::array<std::string_view, 2> java = {"replace('0url0')", R"(href="0url0")"};
+
+} // namespace patterns
+
+// Everything that a page type is, in one place: a new kind of page is a new row here,
+// its placements in PlaceLink, and its tests.
+struct PageKind
+{
+    PageType type;
+    std::string_view name;       // on the command line
+    std::string_view extension;  // of its files, the dot included
+    std::string_view fileFilter; // of the save dialog
+    std::span<const std::string_view> lines;
+    std::span<const std::string_view> patterns;
+};
+
+inline constexpr std::array<PageKind, 3> PageKinds = {{
+    {PageType::Php, "php", ".php", "PHP pages (*.php)", templates::php, patterns::php},
+    {PageType::Standard, "standard", ".html", "HTML pages (*.html *.htm)", templates::standart,
+     patterns::standart},
+    {PageType::Java, "java", ".html", "HTML pages (*.html *.htm)", templates::java, patterns::java},
+}};
+
+constexpr bool PatternsStandInTheirTemplates()
+{
+    for (const PageKind &kind : PageKinds) {
+        for (const std::string_view pattern : kind.patterns) {
+            bool found = false;
+            for (const std::string_view line : kind.lines)
+                found = found || line.find(pattern) != std::string_view::npos;
+            if (!found)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(PatternsStandInTheirTemplates(), "every placement's pattern must stand in its template");
+
+constexpr const PageKind &KindOf(PageType type)
+{
+    for (const PageKind &kind : PageKinds)
+        if (kind.type == type)
+            return kind;
+    return PageKinds[0];
+}
+
+// The kind with this name, or none.
+constexpr const PageKind *KindNamed(std::string_view name)
+{
+    for (const PageKind &kind : PageKinds)
+        if (kind.name == name)
+            return &kind;
+    return nullptr;
+}
+
 // The line list of the template that belongs to a page type.
 std::span<const std::string_view> TemplateLines(PageType type);
 

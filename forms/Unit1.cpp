@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+using namespace Qt::StringLiterals;
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -135,14 +137,13 @@ void TForm1::BitBtn3Click(QObject *)
         return;
     }
 
-    const bool php = RadioButton1->isChecked();
+    const brevasto::PageKind &kind = brevasto::KindOf(CheckedPageType().value_or(brevasto::PageType::Php));
     if (m_saveFolder.isEmpty())
         m_saveFolder = QDir::homePath();
-    const QString path = brevasto::AskSaveFileName(
-        this, {QStringLiteral("Save Redirect Page"),
-               QDir(m_saveFolder).filePath(php ? QStringLiteral("go.php") : QStringLiteral("go.html")),
-               php ? QStringLiteral("PHP pages (*.php);;All files (*)")
-                   : QStringLiteral("HTML pages (*.html *.htm);;All files (*)")});
+    const QString path =
+        brevasto::AskSaveFileName(this, {QStringLiteral("Save Redirect Page"),
+                                         QDir(m_saveFolder).filePath(u"go"_s + QLatin1String(kind.extension)),
+                                         QLatin1String(kind.fileFilter) + u";;All files (*)"_s});
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);

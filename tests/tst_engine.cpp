@@ -92,6 +92,8 @@ private slots:
     void unscriptable();
     void linkProblem_data();
     void linkProblem();
+    void pageKinds_data();
+    void pageKinds();
     void pageOptions_data();
     void pageOptions();
     void taggedLink_data();
@@ -455,6 +457,38 @@ void tst_Engine::linkProblem()
         QVERIFY2(QByteArray::fromStdString(found).startsWith(problem), found.c_str());
 }
 
+void tst_Engine::pageKinds_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("extension");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("php") << int(brevasto::PageType::Php) << "php"_ba
+                         << ".php"_ba << 4;
+    QTest::newRow("standard") << int(brevasto::PageType::Standard) << "standard"_ba
+                              << ".html"_ba << 3;
+    QTest::newRow("java") << int(brevasto::PageType::Java) << "java"_ba
+                          << ".html"_ba << 8;
+}
+
+void tst_Engine::pageKinds()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, extension);
+    QFETCH(int, lines);
+
+    const brevasto::PageKind &kind = brevasto::KindOf(brevasto::PageType(type));
+    QCOMPARE(int(kind.type), type);
+    QCOMPARE(QByteArray(kind.name.data(), kind.name.size()), name);
+    QCOMPARE(QByteArray(kind.extension.data(), kind.extension.size()), extension);
+    QCOMPARE(brevasto::KindNamed(kind.name), &kind);
+    QCOMPARE(int(brevasto::TemplateLines(kind.type).size()), lines);
+    QCOMPARE(int(brevasto::MakePage(kind.type, "http://a/").size()), lines);
+    QCOMPARE(brevasto::KindNamed("PHP"), nullptr); // names are exact
+}
+
 void tst_Engine::pageOptions_data()
 {
     QTest::addColumn<int>("type");
@@ -590,7 +624,8 @@ void tst_Engine::optionsProblem()
     QFETCH(bool, cache);
     QFETCH(QByteArray, problem);
 
-    const std::string found = brevasto::OptionsProblem(brevasto::PageType(type), {.status = status, .cache = cache, .noindex = true});
+    const std::string found = brevasto::OptionsProblem(brevasto::PageType(type),
+                                                       {.status = status, .cache = cache, .noindex = true});
     if (problem.isEmpty())
         QCOMPARE(QByteArray::fromStdString(found), QByteArray());
     else
