@@ -119,6 +119,42 @@ int Print(PageType type, const PageOptions &options, const QByteArray &link, boo
     return Success;
 }
 
+// Sets a row's own options from its cells under the header's columns; an empty cell keeps
+// the command line's. Returns why a cell cannot be read, or an empty string.
+QString ApplyColumns(const QList<QByteArray> &columns, const QList<QByteArray> &cells, PageType type,
+                     PageOptions &options)
+{
+    for (qsizetype i = 0; i < cells.size() && i < columns.size(); ++i) {
+        const QByteArray cell = cells[i].trimmed();
+        if (cell.isEmpty())
+            continue;
+        if (columns[i] == "status") {
+            bool number = false;
+            options.status = cell.toInt(&number);
+            if (!number)
+                return QStringLiteral("the status \"%1\" is not a number").arg(QString::fromUtf8(cell));
+        } else if (columns[i] == "noindex") {
+            const QByteArray answer = cell.toLower();
+            if (answer == "yes" || answer == "true" || answer == "1")
+                options.noindex = true;
+            else if (answer == "no" || answer == "false" || answer == "0")
+                options.noindex = false;
+            else
+                return QStringLiteral("noindex is yes or no, not \"%1\"").arg(QString::fromUtf8(cell));
+        } else {
+            // As a query: key=value pairs joined by "&", each part percent-encoded as needed.
+            for (const QByteArray &pair : cell.split('&')) {
+                const qsizetype equals = pair.indexOf('=');
+                if (equals <= 0)
+                    return QStringLiteral("the tag \"%1\" is not KEY=VALUE").arg(QString::fromUtf8(pair));
+                options.tags.push_back({QByteArray::fromPercentEncoding(pair.left(equals)).toStdString(),
+                                        QByteArray::fromPercentEncoding(pair.mid(equals + 1)).toStdString()});
+            }
+        }
+    }
+    return QString::fromStdString(OptionsProblem(type, options));
+}
+
 int Batch(PageType type, const PageOptions &options, const QString &csvPath, const QString &outPath,
           bool force, bool strict)
 {
@@ -138,6 +174,8 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
 
     PageFiles files;
     QHash<QString, int> named; // the line each name was first given on
+    // The columns the header row names after name,link; each row may set them for itself.
+    QList<QByteArray> columns;
     bool seenRow = false;
     int written = 0;
     int failed = 0;
@@ -155,12 +193,36 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
             continue; // a blank line
         // The header row is the first row that is not blank.
         const bool first = !std::exchange(seenRow, true);
-        if (first && record.fields.size() == 2 && record.fields[0].trimmed().toLower() == "name"
-            && record.fields[1].trimmed().toLower() == "link")
+        if (first && record.fields.size() >= 2 && record.fields[0].trimmed().toLower() == "name"
+            && record.fields[1].trimmed().toLower() == "link") {
+            for (qsizetype column = 2; column < record.fields.size(); ++column) {
+                const QByteArray named = record.fields[column].trimmed().toLower();
+                if (named != "status" && named != "tags" && named != "noindex") {
+                    // Every row would be read wrongly: nothing is written.
+                    Say(stderr, QStringLiteral("brevasto: line %1: unknown column \"%2\": the columns after "
+                                               "name,link are status, tags and noindex")
+                                    .arg(record.line)
+                                    .arg(QString::fromUtf8(record.fields[column])));
+                    return Failure;
+                }
+                columns += named;
+            }
             continue;
-        if (record.fields.size() != 2) {
+        }
+        if (record.fields.size() != 2 && record.fields.size() != 2 + columns.size()) {
             reject(record.line,
-                   QStringLiteral("expected 2 fields (name,link), found %1").arg(record.fields.size()));
+                   columns.isEmpty()
+                       ? QStringLiteral("expected 2 fields (name,link), found %1").arg(record.fields.size())
+                       : QStringLiteral("expected 2 or %1 fields (name,link,%2), found %3")
+                             .arg(2 + columns.size())
+                             .arg(QString::fromLatin1(columns.join(',')))
+                             .arg(record.fields.size()));
+            continue;
+        }
+        PageOptions rowOptions = options;
+        if (const QString problem = ApplyColumns(columns, record.fields.mid(2), type, rowOptions);
+            !problem.isEmpty()) {
+            reject(record.line, problem);
             continue;
         }
         if (const QString problem = NameProblem(record.fields[0], extension); !problem.isEmpty()) {
@@ -196,7 +258,7 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
             continue;
         }
         QString error;
-        if (!files.write(path, PageBytes(type, options, record.fields[1]), error)) {
+        if (!files.write(path, PageBytes(type, rowOptions, record.fields[1]), error)) {
             reject(record.line, QStringLiteral("cannot write %1: %2").arg(path, error));
             continue;
         }

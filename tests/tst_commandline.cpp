@@ -79,6 +79,8 @@ private slots:
     void linkCheck_data();
     void linkCheck();
     void batchLinkCheck();
+    void batchColumns();
+    void batchUnknownColumn();
 };
 
 void tst_CommandLine::print_data()
@@ -634,6 +636,58 @@ void tst_CommandLine::batchLinkCheck()
     QCOMPARE(strict.exitCode, 1);
     QVERIFY2(strict.err.startsWith("brevasto: line 2: the link has no scheme"), strict.err.constData());
     QCOMPARE(QDir(dir.filePath(u"b"_s)).entryList(QDir::Files), QStringList{u"good.php"_s});
+}
+
+void tst_CommandLine::batchColumns()
+{
+    // Each row may set its own status, tags and noindex; an empty cell, or a row with
+    // name and link only, keeps what the command line says.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "name,link,status,tags,noindex\r\n"
+                   "perm,http://a.example/x?tag=old,308,tag=me-21&utm_source=news%20letter,no\r\n"
+                   "plain,http://a.example/y\r\n"
+                   "empty,http://a.example/z,,,\r\n"
+                   "bad status,http://a.example/z,200,,\r\n"
+                   "bad tag,http://a.example/z,,oops,\r\n"
+                   "bad noindex,http://a.example/z,,,maybe\r\n"
+                   "too few,http://a.example/z,301\r\n"_ba);
+    const QString out = dir.filePath(u"pages"_s);
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--noindex"_s});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, u"3 pages written to %1\n"_s.arg(out).toUtf8());
+    QCOMPARE(run.err,
+             "brevasto: line 5: the status of a redirect is 301, 302, 303, 307 or 308, not 200\n"
+             "brevasto: line 6: the tag \"oops\" is not KEY=VALUE\n"
+             "brevasto: line 7: noindex is yes or no, not \"maybe\"\n"
+             "brevasto: line 8: expected 2 or 5 fields (name,link,status,tags,noindex), found 3\n"_ba);
+    QCOMPARE(ReadFile(out + u"/perm.php"_s),
+             "<?php $URL=\"http://a.example/x?tag=me-21&utm_source=news%20letter\";\r\n"
+             "header (\"Location: $URL\", true, 308);\r\nexit();\r\n?>\r\n"_ba);
+    const QByteArray defaults =
+        "header (\"Location: $URL\");\r\nheader (\"X-Robots-Tag: noindex, nofollow\");\r\n"_ba;
+    QVERIFY(ReadFile(out + u"/plain.php"_s).contains(defaults));
+    QVERIFY(ReadFile(out + u"/empty.php"_s).contains(defaults));
+
+    // A status for an HTML page is refused row by row, with the reason.
+    const Run html =
+        Brevasto({u"--batch"_s, csv, u"--out"_s, dir.filePath(u"html"_s), u"--type"_s, u"java"_s});
+    QVERIFY2(html.err.startsWith("brevasto: line 2: only the php page answers with an HTTP status"),
+             html.err.constData());
+}
+
+void tst_CommandLine::batchUnknownColumn()
+{
+    // A header the batch cannot read would misread every row: nothing is written.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "name,link,forward\ngo,http://a.example/,yes\n"_ba);
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, dir.filePath(u"pages"_s)});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err,
+             "brevasto: line 1: unknown column \"forward\": the columns after name,link are status, tags "
+             "and noindex\n"_ba);
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"pages/go.php"_s)));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
