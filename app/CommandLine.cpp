@@ -41,6 +41,18 @@ bool IsEmptyLink(const QByteArray &link)
     return TrimLink(std::string_view(link.constData(), static_cast<std::size_t>(link.size()))).empty();
 }
 
+// "php, standard or java", as the table of page types has them.
+QString TypeNames()
+{
+    QString names;
+    for (std::size_t i = 0; i < PageKinds.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == PageKinds.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        names += QLatin1String(PageKinds[i].name);
+    }
+    return names;
+}
+
 std::optional<PageType> ParseType(const QString &name)
 {
     if (const PageKind *kind = KindNamed(name.toStdString()))
@@ -280,20 +292,67 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
 
 namespace {
 
-// The options that make Brevasto work without its window. Qt's own window options
-// (-style, -platform, -reverse, ...) are none of these and go to the window.
-const QStringList OwnOptionNames{QStringLiteral("h"),       QStringLiteral("help"),   QStringLiteral("v"),
-                                 QStringLiteral("version"), QStringLiteral("print"),  QStringLiteral("type"),
-                                 QStringLiteral("batch"),   QStringLiteral("out"),    QStringLiteral("force"),
-                                 QStringLiteral("strict"),  QStringLiteral("status"), QStringLiteral("cache"),
-                                 QStringLiteral("noindex"), QStringLiteral("tag")};
+// The options that make Brevasto work without its window, in one place for the parser
+// and for telling them apart from Qt's own window options (-style, -platform, -reverse,
+// ...), which go to the window.
+struct OwnOptions
+{
+    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help.")};
+    const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version.")};
+    const QCommandLineOption print{QStringLiteral("print"),
+                                   QStringLiteral("Write the page for LINK to standard output.")};
+    const QCommandLineOption type{
+        QStringLiteral("type"),
+        QStringLiteral("The page type: php (a Location header; the default), standard "
+                       "(an HTML meta refresh) or java (an HTML page that redirects by script)."),
+        QStringLiteral("TYPE"), QStringLiteral("php")};
+    const QCommandLineOption batch{QStringLiteral("batch"),
+                                   QStringLiteral("Make a page for every row name,link of the CSV FILE."),
+                                   QStringLiteral("FILE")};
+    const QCommandLineOption out{QStringLiteral("out"),
+                                 QStringLiteral("The folder the pages of --batch go to."),
+                                 QStringLiteral("DIR")};
+    const QCommandLineOption force{QStringLiteral("force"),
+                                   QStringLiteral("Let --batch replace pages that already exist.")};
+    const QCommandLineOption strict{
+        QStringLiteral("strict"),
+        QStringLiteral("Refuse a link that cannot send visitors to another site (no http: or https: "
+                       "scheme, no host, a blank in the host) instead of warning about it.")};
+    const QCommandLineOption status{
+        QStringLiteral("status"),
+        QStringLiteral("The HTTP status of the php page's redirect: 301 or 308 (permanent), 302, 303 or 307 "
+                       "(temporary). Without it, PHP's own 302."),
+        QStringLiteral("CODE")};
+    const QCommandLineOption cache{
+        QStringLiteral("cache"),
+        QStringLiteral("Keep the php page's redirect out of caches (no-store) when it is temporary, and "
+                       "cached for an hour at most when it is permanent.")};
+    const QCommandLineOption noindex{
+        QStringLiteral("noindex"),
+        QStringLiteral("Ask search engines not to index the page nor follow it (X-Robots-Tag, or a robots "
+                       "meta element).")};
+    const QCommandLineOption tag{
+        QStringLiteral("tag"),
+        QStringLiteral("Put the parameter KEY=VALUE into the link's query (for UTM tags and sub-IDs), "
+                       "percent-encoded, in place of the link's own KEY; may be given more than once."),
+        QStringLiteral("KEY=VALUE")};
+
+    QList<QCommandLineOption> all() const
+    {
+        return {help, version, print, type, batch, out, force, strict, status, cache, noindex, tag};
+    }
+};
 
 bool IsOwnOption(std::string_view argument)
 {
-    for (const QString &name : OwnOptionNames) {
-        const std::string option = (name.size() == 1 ? "-" : "--") + name.toStdString();
-        if (argument == option || (name.size() > 1 && argument.starts_with(option + '=')))
-            return true;
+    for (const QCommandLineOption &own : OwnOptions().all()) {
+        for (const QString &name : own.names()) {
+            const std::string option = (name.size() == 1 ? "-" : "--") + name.toStdString();
+            if (argument == option || (name.size() > 1 && argument.starts_with(option + '=')))
+                return true;
+        }
     }
     return false;
 }
@@ -357,48 +416,9 @@ int RunCommandLine(int argc, char **argv)
         "\n"
         "Without any of these options Brevasto opens its window, which takes Qt's own\n"
         "window options such as -style NAME, -platform NAME or -reverse."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version."));
-    const QCommandLineOption print(QStringLiteral("print"),
-                                   QStringLiteral("Write the page for LINK to standard output."));
-    const QCommandLineOption type(
-        QStringLiteral("type"),
-        QStringLiteral("The page type: php (a Location header; the default), standard "
-                       "(an HTML meta refresh) or java (an HTML page that redirects by script)."),
-        QStringLiteral("TYPE"), QStringLiteral("php"));
-    const QCommandLineOption batch(QStringLiteral("batch"),
-                                   QStringLiteral("Make a page for every row name,link of the CSV FILE."),
-                                   QStringLiteral("FILE"));
-    const QCommandLineOption out(QStringLiteral("out"),
-                                 QStringLiteral("The folder the pages of --batch go to."),
-                                 QStringLiteral("DIR"));
-    const QCommandLineOption force(QStringLiteral("force"),
-                                   QStringLiteral("Let --batch replace pages that already exist."));
-    const QCommandLineOption strict(
-        QStringLiteral("strict"),
-        QStringLiteral("Refuse a link that cannot send visitors to another site (no http: or https: "
-                       "scheme, no host, a blank in the host) instead of warning about it."));
-    const QCommandLineOption status(
-        QStringLiteral("status"),
-        QStringLiteral("The HTTP status of the php page's redirect: 301 or 308 (permanent), 302, 303 or 307 "
-                       "(temporary). Without it, PHP's own 302."),
-        QStringLiteral("CODE"));
-    const QCommandLineOption cache(
-        QStringLiteral("cache"),
-        QStringLiteral("Keep the php page's redirect out of caches (no-store) when it is temporary, and "
-                       "cached for an hour at most when it is permanent."));
-    const QCommandLineOption noindex(
-        QStringLiteral("noindex"),
-        QStringLiteral("Ask search engines not to index the page nor follow it (X-Robots-Tag, or a robots "
-                       "meta element)."));
-    const QCommandLineOption tag(
-        QStringLiteral("tag"),
-        QStringLiteral("Put the parameter KEY=VALUE into the link's query (for UTM tags and sub-IDs), "
-                       "percent-encoded, in place of the link's own KEY; may be given more than once."),
-        QStringLiteral("KEY=VALUE"));
-    parser.addOptions({help, version, print, type, batch, out, force, strict, status, cache, noindex, tag});
+    const OwnOptions own;
+    const auto &[help, version, print, type, batch, out, force, strict, status, cache, noindex, tag] = own;
+    parser.addOptions(own.all());
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The affiliate link, with --print."),
                                  QStringLiteral("[LINK]"));
 
@@ -420,8 +440,8 @@ int RunCommandLine(int argc, char **argv)
 
     const std::optional<PageType> pageType = ParseType(parser.value(type));
     if (!pageType)
-        return Usage(QStringLiteral("unknown page type \"%1\": use php, standard or java")
-                         .arg(Shown(parser.value(type))));
+        return Usage(
+            QStringLiteral("unknown page type \"%1\": use %2").arg(Shown(parser.value(type)), TypeNames()));
     PageOptions options;
     options.cache = parser.isSet(cache);
     options.noindex = parser.isSet(noindex);

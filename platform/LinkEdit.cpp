@@ -437,15 +437,6 @@ void LinkEdit::ensureLayout() const
     m_layoutValid = true;
 }
 
-qreal LinkEdit::widthOf(int from, int to) const
-{
-    QTextLayout layout(m_text.mid(from, to - from), font());
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    return line.isValid() ? line.naturalTextWidth() : 0;
-}
-
 int LinkEdit::startShowingEndAt(int end) const
 {
     const qreal width = contentsArea().width() - style()->pixelMetric(QStyle::PM_TextCursorWidth) - 1;

@@ -122,7 +122,6 @@ private:
     void ensureLayout() const;
     void invalidateLayout();
     void ensureCursorVisible();
-    qreal widthOf(int from, int to) const;
     int startShowingEndAt(int end) const;
     QPointF textOrigin() const;
     void restartBlinking();
