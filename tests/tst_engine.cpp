@@ -545,8 +545,16 @@ void tst_Engine::pageOptions()
     const brevasto::PageOptions options{.status = status, .cache = cache, .noindex = noindex};
     const QByteArray made = QByteArray::fromStdString(
         brevasto::PageText(brevasto::MakePage(pageType, "http://a.example/x", options)));
-    // The java page is long: its first line is what the options touch.
-    QVERIFY2(made.startsWith(page), made.constData());
+    // The java page is long: its first line is what the options touch, and the rest is
+    // the page as ever.
+    if (pageType == brevasto::PageType::Java) {
+        const QByteArray plain =
+            QByteArray::fromStdString(brevasto::PageText(brevasto::MakePage(pageType, "http://a.example/x")));
+        QVERIFY2(made.startsWith(page), made.constData());
+        QCOMPARE(made.mid(page.size()), plain.mid(plain.indexOf("\r\n") + 2));
+    } else {
+        QCOMPARE(made, page);
+    }
     // Without options, exactly the page as ever.
     if (status == 0 && !cache && !noindex)
         QCOMPARE(made, QByteArray::fromStdString(
