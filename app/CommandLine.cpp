@@ -145,14 +145,16 @@ QString ApplyColumns(const QList<QByteArray> &columns, const QList<QByteArray> &
             options.status = cell.toInt(&number);
             if (!number)
                 return QStringLiteral("the status \"%1\" is not a number").arg(QString::fromUtf8(cell));
-        } else if (columns[i] == "noindex") {
+        } else if (columns[i] == "noindex" || columns[i] == "forward") {
             const QByteArray answer = cell.toLower();
+            bool &flag = columns[i] == "noindex" ? options.noindex : options.forward;
             if (answer == "yes" || answer == "true" || answer == "1")
-                options.noindex = true;
+                flag = true;
             else if (answer == "no" || answer == "false" || answer == "0")
-                options.noindex = false;
+                flag = false;
             else
-                return QStringLiteral("noindex is yes or no, not \"%1\"").arg(QString::fromUtf8(cell));
+                return QStringLiteral("%1 is yes or no, not \"%2\"")
+                    .arg(QString::fromLatin1(columns[i]), QString::fromUtf8(cell));
         } else {
             // As a query: key=value pairs joined by "&", each part percent-encoded as needed.
             for (const QByteArray &pair : cell.split('&')) {
@@ -209,10 +211,10 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
             && record.fields[1].trimmed().toLower() == "link") {
             for (qsizetype column = 2; column < record.fields.size(); ++column) {
                 const QByteArray named = record.fields[column].trimmed().toLower();
-                if (named != "status" && named != "tags" && named != "noindex") {
+                if (named != "status" && named != "tags" && named != "noindex" && named != "forward") {
                     // Every row would be read wrongly: nothing is written.
                     Say(stderr, QStringLiteral("brevasto: line %1: unknown column \"%2\": the columns after "
-                                               "name,link are status, tags and noindex")
+                                               "name,link are status, tags, noindex and forward")
                                     .arg(record.line)
                                     .arg(QString::fromUtf8(record.fields[column])));
                     return Failure;
@@ -338,10 +340,15 @@ struct OwnOptions
         QStringLiteral("Put the parameter KEY=VALUE into the link's query (for UTM tags and sub-IDs), "
                        "percent-encoded, in place of the link's own KEY; may be given more than once."),
         QStringLiteral("KEY=VALUE")};
+    const QCommandLineOption forwardQuery{
+        QStringLiteral("forward-query"),
+        QStringLiteral("Pass the visitor's query on: merged into the link's, after its parameters and "
+                       "before its #fragment, keys the link has left out (php and java pages).")};
 
     QList<QCommandLineOption> all() const
     {
-        return {help, version, print, type, batch, out, force, strict, status, cache, noindex, tag};
+        return {help,   version, print, type,    batch, out,         force,
+                strict, status,  cache, noindex, tag,   forwardQuery};
     }
 };
 
@@ -417,7 +424,8 @@ int RunCommandLine(int argc, char **argv)
         "Without any of these options Brevasto opens its window, which takes Qt's own\n"
         "window options such as -style NAME, -platform NAME or -reverse."));
     const OwnOptions own;
-    const auto &[help, version, print, type, batch, out, force, strict, status, cache, noindex, tag] = own;
+    const auto &[help, version, print, type, batch, out, force, strict, status, cache, noindex, tag,
+                 forwardQuery] = own;
     parser.addOptions(own.all());
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The affiliate link, with --print."),
                                  QStringLiteral("[LINK]"));
@@ -445,6 +453,7 @@ int RunCommandLine(int argc, char **argv)
     PageOptions options;
     options.cache = parser.isSet(cache);
     options.noindex = parser.isSet(noindex);
+    options.forward = parser.isSet(forwardQuery);
     if (parser.isSet(status)) {
         bool number = false;
         options.status = parser.value(status).toInt(&number);

@@ -2,6 +2,8 @@
 
 #include "LineBuffer.h"
 
+#include <array>
+
 namespace brevasto {
 
 namespace {
@@ -208,6 +210,17 @@ std::string RefreshLink(std::string_view rawLink)
     return quoted;
 }
 
+namespace {
+
+// The link as the java page hands it to the browser, before it is written into the
+// script's string and the attribute.
+std::string JavaLink(std::string_view rawLink)
+{
+    return Unscriptable(AsciiLink(CleanLink(TrimLink(rawLink))));
+}
+
+} // namespace
+
 std::vector<Placement> PlaceLink(PageType type, std::string_view rawLink)
 {
     const auto &patterns = KindOf(type).patterns;
@@ -219,7 +232,7 @@ std::vector<Placement> PlaceLink(PageType type, std::string_view rawLink)
     case PageType::Java: {
         // The placeholder stands in two places that want different writing; each is
         // found by the template text around it, which no written link can hold.
-        const std::string link = Unscriptable(AsciiLink(CleanLink(TrimLink(rawLink))));
+        const std::string link = JavaLink(rawLink);
         return {
             {std::string(patterns[0]), "replace('" + HtmlAttribute(JsSingleQuoted(link)) + "')"},
             {std::string(patterns[1]), "href=\"" + HtmlAttribute(link) + "\""},
@@ -359,16 +372,66 @@ std::string OptionsProblem(PageType type, const PageOptions &options)
         return "only the php page answers with an HTTP status; an HTML page is always served with 200";
     if (type != PageType::Php && options.cache)
         return "only the php page sends HTTP headers to keep its redirect out of caches";
+    if (type == PageType::Standard && options.forward)
+        return "the standard page has no script to forward the visitor's query; the php and java pages "
+               "can";
     return {};
 }
 
+namespace {
+
+// Merges the visitor's query into $URL before the Location header is sent; browsers keep
+// the visit's #fragment by themselves where the Location has none. Written for any PHP
+// from 5.3 on, as publishers' hosts may still run it.
+constexpr std::array<std::string_view, 10> PhpForwarding = {
+    R"($QUERY = isset($_SERVER["QUERY_STRING"]) ? $_SERVER["QUERY_STRING"] : "";)",
+    R"($CUT = strcspn($URL, "#");)",
+    R"($HEAD = substr($URL, 0, $CUT);)",
+    R"($AT = strpos($HEAD, "?");)",
+    R"($KEYS = array();)",
+    R"(if ($AT !== false) foreach (explode("&", substr($HEAD, $AT + 1)) as $P) $KEYS[urldecode(substr($P, 0, strcspn($P, "=")))] = true;)",
+    R"($MORE = array();)",
+    R"(foreach (explode("&", $QUERY) as $P) if ($P !== "" && !isset($KEYS[urldecode(substr($P, 0, strcspn($P, "=")))])) $MORE[] = $P;)",
+    R"(if ($MORE) $URL = $HEAD . ($AT === false ? "?" : (strspn(substr($HEAD, -1), "?&") ? "" : "&")) . implode("&", $MORE) . substr($URL, $CUT);)",
+    R"(unset($QUERY, $CUT, $HEAD, $AT, $KEYS, $MORE, $P);)",
+};
+
+// The same merge in the java page's script, and the visit's #fragment where the link has
+// none, since a script's redirect does not keep it by itself. Keys are compared decoded,
+// as PHP's urldecode compares them; one that is no valid UTF-8 is compared as written.
+constexpr std::array<std::string_view, 17> JavaForwarding = {
+    R"(<SCRIPT>)",
+    R"(function Forwarded(link) {)",
+    R"(  var cut = link.indexOf('#'), head = cut < 0 ? link : link.substring(0, cut);)",
+    R"(  var fragment = cut < 0 ? location.hash : link.substring(cut);)",
+    R"(  var at = head.indexOf('?'), keys = {}, more = [], pairs, i;)",
+    R"(  if (at >= 0) for (pairs = head.substring(at + 1).split('&'), i = 0; i < pairs.length; i++))",
+    R"(    keys['=' + ForwardedKey(pairs[i])] = true;)",
+    R"(  for (pairs = location.search.substring(1).split('&'), i = 0; i < pairs.length; i++))",
+    R"(    if (pairs[i] !== '' && !keys['=' + ForwardedKey(pairs[i])]) more.push(pairs[i]);)",
+    R"(  if (more.length) head += (at < 0 ? '?' : /[?&]$/.test(head) ? '' : '&') + more.join('&');)",
+    R"(  return head + fragment;)",
+    R"(})",
+    R"(function ForwardedKey(pair) {)",
+    R"(  var key = pair.split('=')[0].replace(/\+/g, ' ');)",
+    R"(  try { return decodeURIComponent(key); } catch (e) { return key; })",
+    R"(})",
+    R"(</SCRIPT>)",
+};
+
+} // namespace
+
 std::vector<std::string> MakePage(PageType type, std::string_view rawLink, const PageOptions &options)
 {
-    std::vector<std::string> lines =
-        options.tags.empty() ? MakePage(type, rawLink)
-                             : MakePage(type, TaggedLink(CleanLink(TrimLink(rawLink)), options.tags));
     const bool php = type == PageType::Php;
     const bool fits = OptionsProblem(type, options).empty();
+    const std::string link =
+        options.tags.empty() ? std::string(rawLink) : TaggedLink(CleanLink(TrimLink(rawLink)), options.tags);
+    std::vector<Placement> placements = PlaceLink(type, link);
+    if (fits && options.forward && type == PageType::Java)
+        placements[0].replacement =
+            "replace(Forwarded('" + HtmlAttribute(JsSingleQuoted(JavaLink(link))) + "'))";
+    std::vector<std::string> lines = AssemblePage(TemplateLines(type), placements);
     constexpr std::string_view robots = "noindex, nofollow";
     if (php) {
         // Lines: $URL, the Location header, exit(), the end of the script.
@@ -383,6 +446,8 @@ std::vector<std::string> MakePage(PageType type, std::string_view rawLink, const
         if (options.noindex)
             headers.push_back(R"(header ("X-Robots-Tag: )" + std::string(robots) + R"(");)");
         lines.insert(lines.begin() + 2, headers.begin(), headers.end());
+        if (fits && options.forward)
+            lines.insert(lines.begin() + 1, PhpForwarding.begin(), PhpForwarding.end());
     } else if (options.noindex) {
         const std::string meta = R"(<meta name="robots" content=")" + std::string(robots) + R"(">)";
         if (type == PageType::Standard) {
@@ -391,6 +456,16 @@ std::vector<std::string> MakePage(PageType type, std::string_view rawLink, const
             std::string &head = lines[0]; // the whole head on one line
             head.insert(head.rfind("</HEAD>"), meta);
         }
+    }
+    if (fits && options.forward && type == PageType::Java) {
+        // The head is one line: the script goes on lines of its own before its end.
+        std::string &head = lines[0];
+        const std::size_t end = head.rfind("</HEAD>");
+        std::vector<std::string> split{head.substr(0, end)};
+        split.insert(split.end(), JavaForwarding.begin(), JavaForwarding.end());
+        split.push_back(head.substr(end));
+        lines.erase(lines.begin());
+        lines.insert(lines.begin(), split.begin(), split.end());
     }
     return lines;
 }

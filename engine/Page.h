@@ -110,6 +110,12 @@ struct PageOptions
     bool noindex = false;
     // Fixed parameters merged into the link's query (TaggedLink).
     std::vector<Tag> tags = {};
+    // The visitor's own query is merged into the link's when the page is visited: after
+    // the link's parameters and before its #fragment, %xx as they are, leaving out a
+    // key the link has already; a fragment of the visit is kept where the link has
+    // none. The PHP page does it on the server, the java page in its script; the
+    // standard page has no script and cannot.
+    bool forward = false;
 };
 
 // Why these options cannot go with this page type, in a phrase, or an empty string.

@@ -206,6 +206,9 @@ void tst_CommandLine::usageErrors_data()
     QTest::newRow("cache of an HTML page")
         << QStringList{u"--print"_s, u"--type"_s, u"java"_s, u"--cache"_s, u"http://a/"_s}
         << "only the php page sends HTTP headers";
+    QTest::newRow("forwarding from the standard page")
+        << QStringList{u"--print"_s, u"--type=standard"_s, u"--forward-query"_s, u"http://a/"_s}
+        << "the standard page has no script to forward the visitor's query";
     QTest::newRow("batch with a link")
         << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"http://a/"_s}
         << "unexpected \"http://a/\"";
@@ -640,34 +643,39 @@ void tst_CommandLine::batchLinkCheck()
 
 void tst_CommandLine::batchColumns()
 {
-    // Each row may set its own status, tags and noindex; an empty cell, or a row with
-    // name and link only, keeps what the command line says.
+    // Each row may set its own status, tags, noindex and forwarding; an empty cell, or a
+    // row with name and link only, keeps what the command line says.
     QTemporaryDir dir;
     const QString csv = dir.filePath(u"links.csv"_s);
-    WriteFile(csv, "name,link,status,tags,noindex\r\n"
-                   "perm,http://a.example/x?tag=old,308,tag=me-21&utm_source=news%20letter,no\r\n"
+    WriteFile(csv, "name,link,status,tags,noindex,forward\r\n"
+                   "perm,http://a.example/x?tag=old,308,tag=me-21&utm_source=news%20letter,no,no\r\n"
                    "plain,http://a.example/y\r\n"
-                   "empty,http://a.example/z,,,\r\n"
-                   "bad status,http://a.example/z,200,,\r\n"
-                   "bad tag,http://a.example/z,,oops,\r\n"
-                   "bad noindex,http://a.example/z,,,maybe\r\n"
-                   "too few,http://a.example/z,301\r\n"_ba);
+                   "empty,http://a.example/z,,,,\r\n"
+                   "bad status,http://a.example/z,200,,,\r\n"
+                   "bad tag,http://a.example/z,,oops,,\r\n"
+                   "bad noindex,http://a.example/z,,,maybe,\r\n"
+                   "too few,http://a.example/z,301\r\n"
+                   "bad forward,http://a.example/z,,,,perhaps\r\n"_ba);
     const QString out = dir.filePath(u"pages"_s);
-    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--noindex"_s});
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--noindex"_s, u"--forward-query"_s});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, u"3 pages written to %1\n"_s.arg(out).toUtf8());
     QCOMPARE(run.err,
              "brevasto: line 5: the status of a redirect is 301, 302, 303, 307 or 308, not 200\n"
              "brevasto: line 6: the tag \"oops\" is not KEY=VALUE\n"
              "brevasto: line 7: noindex is yes or no, not \"maybe\"\n"
-             "brevasto: line 8: expected 2 or 5 fields (name,link,status,tags,noindex), found 3\n"_ba);
+             "brevasto: line 8: expected 2 or 6 fields (name,link,status,tags,noindex,forward), found 3\n"
+             "brevasto: line 9: forward is yes or no, not \"perhaps\"\n"_ba);
     QCOMPARE(ReadFile(out + u"/perm.php"_s),
              "<?php $URL=\"http://a.example/x?tag=me-21&utm_source=news%20letter\";\r\n"
              "header (\"Location: $URL\", true, 308);\r\nexit();\r\n?>\r\n"_ba);
     const QByteArray defaults =
         "header (\"Location: $URL\");\r\nheader (\"X-Robots-Tag: noindex, nofollow\");\r\n"_ba;
-    QVERIFY(ReadFile(out + u"/plain.php"_s).contains(defaults));
-    QVERIFY(ReadFile(out + u"/empty.php"_s).contains(defaults));
+    for (const QString &name : {u"plain"_s, u"empty"_s}) {
+        const QByteArray page = ReadFile(out + u"/%1.php"_s.arg(name));
+        QVERIFY2(page.contains(defaults), page.constData());
+        QVERIFY2(page.contains("$_SERVER[\"QUERY_STRING\"]"), page.constData());
+    }
 
     // A status for an HTML page is refused row by row, with the reason.
     const Run html =
@@ -681,12 +689,12 @@ void tst_CommandLine::batchUnknownColumn()
     // A header the batch cannot read would misread every row: nothing is written.
     QTemporaryDir dir;
     const QString csv = dir.filePath(u"links.csv"_s);
-    WriteFile(csv, "name,link,forward\ngo,http://a.example/,yes\n"_ba);
+    WriteFile(csv, "name,link,redirect\ngo,http://a.example/,yes\n"_ba);
     const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, dir.filePath(u"pages"_s)});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err,
-             "brevasto: line 1: unknown column \"forward\": the columns after name,link are status, tags "
-             "and noindex\n"_ba);
+             "brevasto: line 1: unknown column \"redirect\": the columns after name,link are status, tags, "
+             "noindex and forward\n"_ba);
     QVERIFY(!QFileInfo::exists(dir.filePath(u"pages/go.php"_s)));
 }
 

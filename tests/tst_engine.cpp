@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 using namespace brevasto;
@@ -98,6 +100,7 @@ private slots:
     void pageOptions();
     void taggedLink_data();
     void taggedLink();
+    void forwardPages();
     void optionsProblem_data();
     void optionsProblem();
     void htmlAttribute_data();
@@ -608,21 +611,66 @@ void tst_Engine::taggedLink()
     QCOMPARE(QByteArray::fromStdString(brevasto::TaggedLink(link.toStdString(), list)), tagged);
 }
 
+void tst_Engine::forwardPages()
+{
+    // The merge itself runs in PHP and in browsers (tst_phppage, tst_browser); here, that
+    // it goes into each page without touching what is around it.
+    const std::string link = "http://a.example/x?a=1&b='c'";
+    const auto page = [&link](brevasto::PageType type, const brevasto::PageOptions &options) {
+        return brevasto::MakePage(type, link, options);
+    };
+
+    const auto plainPhp = page(brevasto::PageType::Php, {});
+    const auto php = page(brevasto::PageType::Php, {.status = 301, .forward = true});
+    QVERIFY(php.size() > plainPhp.size());
+    QCOMPARE(php.front(), plainPhp.front()); // $URL, as ever
+    QCOMPARE(php[php.size() - 3], std::string(R"(header ("Location: $URL", true, 301);)"));
+    QCOMPARE(std::vector(php.end() - 2, php.end()), std::vector(plainPhp.end() - 2, plainPhp.end()));
+
+    const auto plainJava = page(brevasto::PageType::Java, {});
+    const auto java = page(brevasto::PageType::Java, {.noindex = true, .forward = true});
+    QCOMPARE(java.front(), std::string(R"(<HTML><HEAD><TITLE>www.brevasto.example</TITLE>)"
+                                       R"(<meta name="robots" content="noindex, nofollow">)"));
+    QCOMPARE(java[1], std::string("<SCRIPT>"));
+    const auto body = std::find(java.begin(), java.end(), std::string("</HEAD>"));
+    QVERIFY(body != java.end());
+    QCOMPARE(*(body - 1), std::string("</SCRIPT>"));
+    QCOMPARE(*(body + 1),
+             std::string(
+                 "<BODY "
+                 "onLoad=\"document.location.replace(Forwarded('http://a.example/x?a=1&amp;b=\\'c\\''))\">"));
+    // The rest, the link for browsers without script included, is the page as ever.
+    QCOMPARE(std::vector(body + 2, java.end()), std::vector(plainJava.begin() + 2, plainJava.end()));
+    // No line of the script can end the script element or its page early.
+    for (auto line = java.begin() + 2; line != body - 1; ++line)
+        QVERIFY2(line->find("</") == std::string::npos && line->find('\r') == std::string::npos,
+                 line->c_str());
+
+    // The standard page has no script: the option is left out, and the page is as ever.
+    QCOMPARE(page(brevasto::PageType::Standard, {.forward = true}), page(brevasto::PageType::Standard, {}));
+}
+
 void tst_Engine::optionsProblem_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("cache");
+    QTest::addColumn<bool>("forward");
     QTest::addColumn<QByteArray>("problem");
 
-    QTest::newRow("php, 308") << int(brevasto::PageType::Php) << 308 << true << ""_ba;
-    QTest::newRow("php, 200") << int(brevasto::PageType::Php) << 200 << false
+    const auto php = int(brevasto::PageType::Php);
+    const auto standard = int(brevasto::PageType::Standard);
+    const auto java = int(brevasto::PageType::Java);
+    QTest::newRow("php, 308") << php << 308 << true << true << ""_ba;
+    QTest::newRow("php, 200") << php << 200 << false << false
                               << "the status of a redirect is 301, 302, 303, 307 or 308, not 200"_ba;
-    QTest::newRow("standard, 301") << int(brevasto::PageType::Standard) << 301 << false
+    QTest::newRow("standard, 301") << standard << 301 << false << false
                                    << "only the php page answers with an HTTP status"_ba;
-    QTest::newRow("java, cache") << int(brevasto::PageType::Java) << 0 << true
-                                 << "only the php page sends HTTP headers"_ba;
-    QTest::newRow("java, noindex only") << int(brevasto::PageType::Java) << 0 << false << ""_ba;
+    QTest::newRow("java, cache") << java << 0 << true << false << "only the php page sends HTTP headers"_ba;
+    QTest::newRow("java, noindex only") << java << 0 << false << false << ""_ba;
+    QTest::newRow("java, forward") << java << 0 << false << true << ""_ba;
+    QTest::newRow("standard, forward")
+        << standard << 0 << false << true << "the standard page has no script to forward"_ba;
 }
 
 void tst_Engine::optionsProblem()
@@ -630,10 +678,11 @@ void tst_Engine::optionsProblem()
     QFETCH(int, type);
     QFETCH(int, status);
     QFETCH(bool, cache);
+    QFETCH(bool, forward);
     QFETCH(QByteArray, problem);
 
-    const std::string found = brevasto::OptionsProblem(brevasto::PageType(type),
-                                                       {.status = status, .cache = cache, .noindex = true});
+    const std::string found = brevasto::OptionsProblem(
+        brevasto::PageType(type), {.status = status, .cache = cache, .noindex = true, .forward = forward});
     if (problem.isEmpty())
         QCOMPARE(QByteArray::fromStdString(found), QByteArray());
     else

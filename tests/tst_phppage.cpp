@@ -82,6 +82,8 @@ private slots:
     void options();
     void tags_data();
     void tags();
+    void forwardQuery_data();
+    void forwardQuery();
 
 private:
     static void addRows(const QString &server);
@@ -267,6 +269,68 @@ void tst_PhpPage::tags()
     QCOMPARE(response.locations,
              QList<QByteArray>{
                  "http://shop.example/p?id=7&tag=me-21&utm_campaign=summer%20%22%24ale%22%20%C3%BC#top"});
+}
+
+void tst_PhpPage::forwardQuery_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<QByteArray>("visit"); // the query the visitor came with, "?" included
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray shop = "http://shop.example/p"_ba;
+    for (const QString &server : {u"php -S"_s, u"apache"_s}) {
+        const auto row = [&server](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", qPrintable(server), name) << server;
+        };
+        row("no visitor's query") << shop + "?id=7#top" << QByteArray() << shop + "?id=7#top";
+        row("a bare question mark") << shop + "?id=7"
+                                    << "?"_ba << shop + "?id=7";
+        row("link without query") << shop << "?sub=9&x=%20y+z"_ba << shop + "?sub=9&x=%20y+z";
+        row("after the link's own, before its fragment") << shop + "?id=7&tag=me-21#top"
+                                                         << "?sub=9"_ba << shop + "?id=7&tag=me-21&sub=9#top";
+        row("the link's keys win, compared decoded")
+            << shop + "?tag=me-21&a+b=1"
+            << "?tag=evil&%74ag=x&a%20b=2&TAG=3&sub=9"_ba << shop + "?tag=me-21&a+b=1&TAG=3&sub=9";
+        row("a key without value in the link") << shop + "?flag"
+                                               << "?flag=1&x"_ba << shop + "?flag&x";
+        row("the visitor's own repeats kept") << shop << "?s=1&s=2&s[]=3"_ba << shop + "?s=1&s=2&s[]=3";
+        row("empty pairs left out") << shop + "?a=1"
+                                    << "?&&x=1&"_ba << shop + "?a=1&x=1";
+        row("link ending in ?") << shop + "?"
+                                << "?x=1"_ba << shop + "?x=1";
+        row("link ending in &") << shop + "?a=1&"
+                                << "?x=1"_ba << shop + "?a=1&x=1";
+        row("%xx as they came") << shop << "?q=%C3%BC%2B%zz%&r=%23"_ba << shop + "?q=%C3%BC%2B%zz%&r=%23";
+        row("characters PHP is touchy about") << "http://shop.example/a\"b$c?d=1&e='f'"_ba
+                                              << "?g=$h&i=\\"_ba
+                                              << "http://shop.example/a\"b$c?d=1&e='f'&g=$h&i=\\"_ba;
+        row("no way to another host") << "http://shop.example"_ba
+                                      << "?@evil.example/"_ba
+                                      << "http://shop.example?@evil.example/"_ba;
+    }
+}
+
+void tst_PhpPage::forwardQuery()
+{
+    QFETCH(QString, server);
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArray, visit);
+    QFETCH(QByteArray, expected);
+    if (server == u"apache"_s)
+        BREVASTO_NEEDS(m_apacheFailure.isEmpty(), qPrintable(m_apacheFailure));
+
+    // With a status of its own, as a publisher would send a permanent, forwarding link.
+    const std::string page = brevasto::PageText(brevasto::MakePage(
+        brevasto::PageType::Php, std::string_view(link.constData(), std::size_t(link.size())),
+        {.status = 307, .forward = true}));
+    const QString name = QStringLiteral("go%1.php").arg(++m_pages);
+    WriteFile(m_root.filePath(name), QByteArray::fromStdString(page));
+
+    const Response response =
+        Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1() + visit);
+    QVERIFY2(response.status == 307, response.raw.left(2000).constData());
+    QCOMPARE(response.locations, QList<QByteArray>{expected});
 }
 
 QTEST_GUILESS_MAIN(tst_PhpPage)
