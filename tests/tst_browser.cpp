@@ -65,10 +65,34 @@ const struct
     {"tab and line break inside", "java\tscr\nipt:location='%1/landing/%2ran-3/'"},
 };
 
+// Pages that forward the visitor's query: each opened with the visit's query and
+// fragment, where it must land as the expected address does when opened directly.
+const struct
+{
+    const char *name;
+    QByteArray path;     // the link, after the server's origin
+    QByteArray visit;    // after the page's address
+    QByteArray expected; // the address the merge gives, after the server's origin
+} ForwardRows[] = {
+    {"after the link's own, before its fragment", "/landing/f1/p?id=7#top", "?sub=9&id=evil#visit",
+     "/landing/f1/p?id=7&sub=9#top"},
+    {"the visit's fragment where the link has none", "/landing/f2/p", "?q=caf%C3%A9&x=%20y+z#visit",
+     "/landing/f2/p?q=caf%C3%A9&x=%20y+z#visit"},
+    {"keys compared decoded", "/landing/f3/p?a+b=1&", "?a%20b=2&c=3&&", "/landing/f3/p?a+b=1&c=3"},
+    {"quotes, and keys every script object has", "/landing/f4/it's?q=\"x\"",
+     "?__proto__=1&constructor=2&toString=3&hasOwnProperty=4",
+     "/landing/f4/it's?q=\"x\"&__proto__=1&constructor=2&toString=3&hasOwnProperty=4"},
+    {"no query in the visit", "/landing/f5/p?a=1", "", "/landing/f5/p?a=1"},
+};
+
+// Fixed parameters put into every link of LinkRows, with characters a query must encode.
+const brevasto::PageOptions Tagged{.tags = {{"utm_source", "news letter"}, {"sub", "a&b=\"c\" \xC3\xBC#"}}};
+
 // How each page is served: the charset its server declares.
 const char *const Charsets[] = {"utf-8", "none", "windows-1252"};
 
-// Logs the browser and the target of every request as it arrives, answers the landing paths itself,
+// Logs the browser and the target of every request as it arrives, answers the landing paths itself
+// (with a script that reports the address's #fragment, which no browser sends),
 // serves each HTML page under /CHARSET/ with that charset declared, or with none at all
 // under /none/ (as many servers do, leaving the browser to guess), and leaves the PHP
 // pages to PHP's server.
@@ -76,11 +100,16 @@ const char Router[] = R"php(<?php
 $browser = str_contains($_SERVER['HTTP_USER_AGENT'] ?? '', 'Firefox/') ? 'firefox' : 'chromium';
 file_put_contents(__DIR__ . '/requests.log', $browser . ' ' . $_SERVER['REQUEST_URI'] . "\n", FILE_APPEND | LOCK_EX);
 if (strncmp($_SERVER['REQUEST_URI'], '/landing/', 9) === 0) {
-    header('Content-Type: text/plain');
-    echo "landed\n";
+    header('Content-Type: text/html; charset=utf-8');
+    // At once and waited for, so that the report is in before the landing has loaded.
+    echo "<script>if (location.hash) { var report = new XMLHttpRequest(); report.open('GET', '/hash' + location.pathname + '?' + encodeURIComponent(location.hash), false); report.send(); }</script>\n";
     return true;
 }
-if (preg_match('#^/(utf-8|none|windows-1252)/(page[0-9]+\\.html)$#', $_SERVER['REQUEST_URI'], $page)) {
+if (strncmp($_SERVER['REQUEST_URI'], '/hash/', 6) === 0) {
+    header('Content-Type: text/plain');
+    return true;
+}
+if (preg_match('#^/(utf-8|none|windows-1252)/(page[0-9]+\\.html)(\\?|$)#', $_SERVER['REQUEST_URI'], $page)) {
     ini_set('default_charset', '');
     header('Content-Type: text/html' . ($page[1] == 'none' ? '' : '; charset=' . $page[1]));
     readfile(__DIR__ . '/' . $page[2]);
@@ -130,11 +159,15 @@ private slots:
     void landsWhereTheLinkLands();
     void scriptLinksNeverRun_data();
     void scriptLinksNeverRun();
+    void forwardsTheVisitorsQuery_data();
+    void forwardsTheVisitorsQuery();
 
 private:
     // The link of a row for the kind of page marked `mark`: the mark leads its landing
     // path, so one browser launch tells every kind apart.
     QByteArray link(int row, const QByteArray &mark) const;
+    // An address of this server's /landing/KEY/... with the kind's mark put in.
+    QByteArray marked(const QByteArray &path, const QByteArray &mark) const;
     // The page's address, the HTML pages under the folder of the charset they are sent with.
     QByteArray writePage(brevasto::PageType type, const QByteArray &link, const char *charset = nullptr,
                          const brevasto::PageOptions &options = {});
@@ -184,21 +217,34 @@ void tst_Browser::initTestCase()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QList<QByteArray> addresses;
+    int landings = 0; // of the addresses, those that must land
     const auto addKind = [this](const QString &kind) {
         m_kinds += kind;
         return Mark(int(m_kinds.size()) - 1);
     };
-    const QByteArray direct = addKind(u"direct"_s);
-    for (int row = 0; row < int(std::size(LinkRows)); ++row)
-        addresses += link(row, direct);
-    const QByteArray php = addKind(u"php"_s);
-    for (int row = 0; row < int(std::size(LinkRows)); ++row)
-        addresses += writePage(brevasto::PageType::Php, link(row, php));
+    const auto addLinks = [&](const QString &kind, const auto &address) {
+        const QByteArray mark = addKind(kind);
+        for (int row = 0; row < int(std::size(LinkRows)); ++row, ++landings)
+            addresses += address(link(row, mark));
+    };
+    const auto cleaned = [](const QByteArray &link) {
+        return brevasto::CleanLink(
+            brevasto::TrimLink(std::string_view(link.constData(), std::size_t(link.size()))));
+    };
+    addLinks(u"direct"_s, [](const QByteArray &link) { return link; });
+    addLinks(u"php"_s, [this](const QByteArray &link) { return writePage(brevasto::PageType::Php, link); });
+    // Tags land where the tagged link lands when opened directly.
+    addLinks(u"direct, tags"_s, [&cleaned](const QByteArray &link) {
+        return QByteArray::fromStdString(brevasto::TaggedLink(cleaned(link), Tagged.tags));
+    });
+    addLinks(u"php, tags"_s, [this](const QByteArray &link) {
+        return writePage(brevasto::PageType::Php, link, nullptr, Tagged);
+    });
     for (const auto &[type, name] :
          {std::pair{brevasto::PageType::Standard, "standard"}, {brevasto::PageType::Java, "java"}}) {
         for (const char *charset : Charsets) {
             const QByteArray mark = addKind(u"%1, %2"_s.arg(QLatin1String(name), QLatin1String(charset)));
-            for (int row = 0; row < int(std::size(LinkRows)); ++row)
+            for (int row = 0; row < int(std::size(LinkRows)); ++row, ++landings)
                 addresses += writePage(type, link(row, mark), charset);
             if (type == brevasto::PageType::Java) {
                 for (const auto &script : ScriptRows)
@@ -210,16 +256,35 @@ void tst_Browser::initTestCase()
             }
         }
         // Asking search engines to keep away changes nothing for visitors.
-        const QByteArray mark = addKind(u"%1, noindex"_s.arg(QLatin1String(name)));
-        for (int row = 0; row < int(std::size(LinkRows)); ++row)
-            addresses += writePage(type, link(row, mark), "utf-8", {.noindex = true});
+        addLinks(u"%1, noindex"_s.arg(QLatin1String(name)),
+                 [&](const QByteArray &link) { return writePage(type, link, "utf-8", {.noindex = true}); });
+        addLinks(u"%1, tags"_s.arg(QLatin1String(name)),
+                 [&](const QByteArray &link) { return writePage(type, link, "utf-8", Tagged); });
     }
-    land(addresses, int(m_kinds.size() * std::size(LinkRows)));
+
+    const QByteArray direct = addKind(u"direct, forward"_s);
+    for (const auto &row : ForwardRows)
+        addresses += marked(row.expected, direct);
+    for (const auto &[type, name] :
+         {std::pair{brevasto::PageType::Php, "php"}, {brevasto::PageType::Java, "java"}}) {
+        const QByteArray mark = addKind(u"%1, forward"_s.arg(QLatin1String(name)));
+        for (const auto &row : ForwardRows)
+            addresses += writePage(type, marked(row.path, mark),
+                                   type == brevasto::PageType::Php ? nullptr : "utf-8", {.forward = true})
+                         + row.visit;
+    }
+    landings += 3 * int(std::size(ForwardRows));
+    land(addresses, landings);
 }
 
 void tst_Browser::cleanupTestCase()
 {
     m_server.stop();
+}
+
+QByteArray tst_Browser::marked(const QByteArray &path, const QByteArray &mark) const
+{
+    return m_server.origin().toLatin1() + "/landing/" + mark + path.mid(9);
 }
 
 QByteArray tst_Browser::link(int row, const QByteArray &mark) const
@@ -340,7 +405,10 @@ void tst_Browser::land(const QList<QByteArray> &addresses, int expectedLandings)
     QVERIFY(requests.open(QIODevice::ReadOnly));
     for (const QByteArray &line : requests.readAll().split('\n')) {
         const qsizetype blank = line.indexOf(' ');
-        const QByteArray target = line.mid(blank + 1);
+        QByteArray target = line.mid(blank + 1);
+        // A landing's report of its #fragment counts as part of the landing.
+        const QByteArray report = target.startsWith("/hash/landing/") ? "/hash"_ba : QByteArray();
+        target.remove(0, report.size());
         if (blank < 0 || !target.startsWith("/landing/"))
             continue;
         // /landing/kN-KEY/...: kind N, the link's key; the landing as the direct one's.
@@ -348,7 +416,7 @@ void tst_Browser::land(const QList<QByteArray> &addresses, int expectedLandings)
         const int kind = mark.mid(1).toInt();
         const QByteArray unmarked = "/landing/" + target.mid(9 + mark.size() + 1);
         m_landed[QString::fromLatin1(line.left(blank))][m_kinds.value(kind)]
-                [QString::fromLatin1(unmarked.split('/').value(2))] += QString::fromLatin1(unmarked);
+                [QString::fromLatin1(unmarked.split('/').value(2))] += QString::fromLatin1(report + unmarked);
     }
     for (const char *browser : Browsers)
         if (m_landed[QLatin1String(browser)].isEmpty())
@@ -361,11 +429,12 @@ void tst_Browser::landsWhereTheLinkLands_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("kind");
 
-    QStringList kinds{u"php"_s};
+    QStringList kinds{u"php"_s, u"php, tags"_s};
     for (const char *type : {"standard", "java"}) {
         for (const char *charset : Charsets)
             kinds += u"%1, %2"_s.arg(QLatin1String(type), QLatin1String(charset));
         kinds += u"%1, noindex"_s.arg(QLatin1String(type));
+        kinds += u"%1, tags"_s.arg(QLatin1String(type));
     }
     for (const char *browser : Browsers)
         for (int row = 0; row < int(std::size(LinkRows)); ++row)
@@ -383,8 +452,10 @@ void tst_Browser::landsWhereTheLinkLands()
     QVERIFY2(!m_problems.contains(browser), qPrintable(m_problems.value(browser)));
     const auto &landed = m_landed[browser];
     const QString key = QString::fromLatin1(QByteArray(LinkRows[row].path).split('/').value(2));
-    const QStringList direct = landed[u"direct"_s].value(key);
-    QCOMPARE(direct.size(), 1);
+    const QStringList direct =
+        landed[kind.endsWith(u", tags"_s) ? u"direct, tags"_s : u"direct"_s].value(key);
+    // One landing, and a report of its fragment where it has one.
+    QCOMPARE(direct.size(), QByteArray(LinkRows[row].path).contains('#') ? 2 : 1);
     QCOMPARE(landed[kind].value(key), direct);
 }
 
@@ -411,6 +482,32 @@ void tst_Browser::scriptLinksNeverRun()
     QVERIFY2(!m_problems.contains(browser), qPrintable(m_problems.value(browser)));
     QCOMPARE(m_landed[browser][kind].value(u"ran-%1"_s.arg(row + 1)), QStringList());
     QVERIFY(!m_landed[browser][kind].isEmpty()); // the pages of this kind did land
+}
+
+void tst_Browser::forwardsTheVisitorsQuery_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("kind");
+    for (const char *browser : Browsers)
+        for (int row = 0; row < int(std::size(ForwardRows)); ++row)
+            for (const char *type : {"php", "java"})
+                QTest::addRow("%s, %s, %s", browser, ForwardRows[row].name, type)
+                    << QString::fromLatin1(browser) << row << u"%1, forward"_s.arg(QLatin1String(type));
+}
+
+void tst_Browser::forwardsTheVisitorsQuery()
+{
+    QFETCH(QString, browser);
+    QFETCH(int, row);
+    QFETCH(QString, kind);
+
+    QVERIFY2(!m_problems.contains(browser), qPrintable(m_problems.value(browser)));
+    const auto &landed = m_landed[browser];
+    const QString key = QString::fromLatin1(ForwardRows[row].path.split('/').value(2));
+    const QStringList direct = landed[u"direct, forward"_s].value(key);
+    QCOMPARE(direct.size(), ForwardRows[row].expected.contains('#') ? 2 : 1);
+    QCOMPARE(landed[kind].value(key), direct);
 }
 
 QTEST_GUILESS_MAIN(tst_Browser)
