@@ -3,6 +3,7 @@
 #include "Csv.h"
 #include "Page.h"
 #include "PageFiles.h"
+#include "Rules.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -133,8 +134,7 @@ int Print(PageType type, const PageOptions &options, const QByteArray &link, boo
 
 // Sets a row's own options from its cells under the header's columns; an empty cell keeps
 // the command line's. Returns why a cell cannot be read, or an empty string.
-QString ApplyColumns(const QList<QByteArray> &columns, const QList<QByteArray> &cells, PageType type,
-                     PageOptions &options)
+QString ApplyColumns(const QList<QByteArray> &columns, const QList<QByteArray> &cells, PageOptions &options)
 {
     for (qsizetype i = 0; i < cells.size() && i < columns.size(); ++i) {
         const QByteArray cell = cells[i].trimmed();
@@ -166,11 +166,24 @@ QString ApplyColumns(const QList<QByteArray> &columns, const QList<QByteArray> &
             }
         }
     }
-    return QString::fromStdString(OptionsProblem(type, options));
+    return {};
 }
 
-int Batch(PageType type, const PageOptions &options, const QString &csvPath, const QString &outPath,
-          bool force, bool strict)
+// "htaccess, nginx or netlify", as the table of rules formats has them.
+QString FormatNames()
+{
+    QString names;
+    for (std::size_t i = 0; i < RulesKinds.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == RulesKinds.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        names += QLatin1String(RulesKinds[i].name);
+    }
+    return names;
+}
+
+// With `rules`, one rules file of that format in place of the pages.
+int Batch(PageType type, const RulesKind *rules, const PageOptions &options, const QString &csvPath,
+          const QString &outPath, bool force, bool strict)
 {
     QFile csv(csvPath);
     if (!csv.open(QIODevice::ReadOnly)) {
@@ -184,7 +197,11 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
         Say(stderr, QStringLiteral("brevasto: cannot create the folder %1").arg(outPath));
         return Failure;
     }
-    const QString extension = QString::fromLatin1(KindOf(type).extension);
+    const QString extension = rules ? QString() : QString::fromLatin1(KindOf(type).extension);
+    QByteArray ruleLines;
+    const auto bytes = [](const QByteArray &field) {
+        return std::string_view(field.constData(), std::size_t(field.size()));
+    };
 
     PageFiles files;
     QHash<QString, int> named; // the line each name was first given on
@@ -234,8 +251,12 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
             continue;
         }
         PageOptions rowOptions = options;
-        if (const QString problem = ApplyColumns(columns, record.fields.mid(2), type, rowOptions);
-            !problem.isEmpty()) {
+        QString problem = ApplyColumns(columns, record.fields.mid(2), rowOptions);
+        if (problem.isEmpty())
+            problem = QString::fromStdString(rules ? RuleProblem(rules->format, bytes(record.fields[0]),
+                                                                 bytes(record.fields[1]), rowOptions)
+                                                   : OptionsProblem(type, rowOptions));
+        if (!problem.isEmpty()) {
             reject(record.line, problem);
             continue;
         }
@@ -260,6 +281,12 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
             }
             Say(stderr, QStringLiteral("brevasto: line %1: warning: %2").arg(record.line).arg(problem));
         }
+        if (rules) {
+            ruleLines += QByteArray::fromStdString(
+                Rule(rules->format, bytes(record.fields[0]), bytes(record.fields[1]), rowOptions));
+            ++written;
+            continue;
+        }
         const QString path = out.filePath(name + extension);
         // A link there could point anywhere: pages are written inside the folder only.
         if (QFileInfo(path).isSymLink()) {
@@ -277,6 +304,28 @@ int Batch(PageType type, const PageOptions &options, const QString &csvPath, con
             continue;
         }
         ++written;
+    }
+
+    if (rules) {
+        // No rules, no file: one there already stays as it is.
+        const QString path = out.filePath(QString::fromLatin1(rules->fileName));
+        if (written > 0) {
+            const QByteArray text = QByteArray(rules->head.data(), qsizetype(rules->head.size())) + ruleLines;
+            QString why;
+            if (QFileInfo(path).isSymLink())
+                why = QStringLiteral("%1 is a symbolic link; no rules are written through one").arg(path);
+            else if (!force && QFileInfo::exists(path))
+                why = QStringLiteral("%1 already exists (--force replaces it)").arg(path);
+            else if (QString error; !files.write(path, text, error) || !files.sync(outPath, error))
+                why = QStringLiteral("cannot write %1: %2").arg(path, error);
+            if (!why.isEmpty()) {
+                Say(stderr, QStringLiteral("brevasto: %1").arg(why));
+                return Failure;
+            }
+        }
+        Say(stdout, written == 1 ? QStringLiteral("1 rule written to %1").arg(path)
+                                 : QStringLiteral("%1 rules written to %2").arg(written).arg(path));
+        return failed == 0 ? Success : Failure;
     }
 
     // Only what is on disk is reported written.
@@ -340,6 +389,13 @@ struct OwnOptions
         QStringLiteral("Put the parameter KEY=VALUE into the link's query (for UTM tags and sub-IDs), "
                        "percent-encoded, in place of the link's own KEY; may be given more than once."),
         QStringLiteral("KEY=VALUE")};
+    const QCommandLineOption format{
+        QStringLiteral("format"),
+        QStringLiteral(
+            "With --batch, write one file of server rules that send /NAME to each link, in place "
+            "of pages: htaccess (Apache's .htaccess), nginx (redirects.conf, to include in a server "
+            "block) or netlify (_redirects)."),
+        QStringLiteral("FORMAT")};
     const QCommandLineOption forwardQuery{
         QStringLiteral("forward-query"),
         QStringLiteral("Pass the visitor's query on: merged into the link's, after its parameters and "
@@ -347,8 +403,8 @@ struct OwnOptions
 
     QList<QCommandLineOption> all() const
     {
-        return {help,   version, print, type,    batch, out,         force,
-                strict, status,  cache, noindex, tag,   forwardQuery};
+        return {help,   version, print, type,    batch, out,    force,
+                strict, status,  cache, noindex, tag,   format, forwardQuery};
     }
 };
 
@@ -420,11 +476,13 @@ int RunCommandLine(int argc, char **argv)
         "      writes the page for LINK to standard output.\n"
         "  brevasto --batch FILE --out DIR [--type TYPE] [--force] [OPTIONS]\n"
         "      reads CSV rows name,link from FILE and writes DIR/name.php (or .html) for each.\n"
+        "  brevasto --batch FILE --out DIR --format FORMAT [--force] [OPTIONS]\n"
+        "      writes one file of server rules in DIR that send /name to each link.\n"
         "\n"
         "Without any of these options Brevasto opens its window, which takes Qt's own\n"
         "window options such as -style NAME, -platform NAME or -reverse."));
     const OwnOptions own;
-    const auto &[help, version, print, type, batch, out, force, strict, status, cache, noindex, tag,
+    const auto &[help, version, print, type, batch, out, force, strict, status, cache, noindex, tag, format,
                  forwardQuery] = own;
     parser.addOptions(own.all());
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The affiliate link, with --print."),
@@ -468,8 +526,24 @@ int RunCommandLine(int argc, char **argv)
             return Usage(QStringLiteral("--tag takes KEY=VALUE, not \"%1\"").arg(Shown(given)));
         options.tags.push_back({pair.left(equals).toStdString(), pair.mid(equals + 1).toStdString()});
     }
-    if (const std::string problem = OptionsProblem(*pageType, options); !problem.empty())
+    const RulesKind *rules = nullptr;
+    if (parser.isSet(format)) {
+        rules = RulesNamed(Bytes(parser.value(format)).toStdString());
+        if (!rules)
+            return Usage(QStringLiteral("unknown rules format \"%1\": use %2")
+                             .arg(Shown(parser.value(format)), FormatNames()));
+        if (!parser.isSet(batch))
+            return Usage(QStringLiteral("--format goes with --batch FILE --out DIR"));
+        if (parser.isSet(type))
+            return Usage(
+                QStringLiteral("--type and --format do not go together: rules redirect without pages"));
+        // The options alone, on a link any format carries.
+        if (const std::string problem = RuleProblem(rules->format, "x", "http://x/", options);
+            !problem.empty())
+            return Usage(QString::fromStdString(problem));
+    } else if (const std::string problem = OptionsProblem(*pageType, options); !problem.empty()) {
         return Usage(QString::fromStdString(problem));
+    }
     const QStringList links = parser.positionalArguments();
 
     if (parser.isSet(print) == parser.isSet(batch))
@@ -492,7 +566,7 @@ int RunCommandLine(int argc, char **argv)
             QStringLiteral("--batch reads its links from FILE; unexpected \"%1\"").arg(Shown(links.first())));
     if (!parser.isSet(out))
         return Usage(QStringLiteral("--batch needs --out DIR, the folder for the pages"));
-    return Batch(*pageType, options, QFile::decodeName(Bytes(parser.value(batch))),
+    return Batch(*pageType, rules, options, QFile::decodeName(Bytes(parser.value(batch))),
                  QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force), parser.isSet(strict));
 }
 

@@ -266,20 +266,6 @@ std::vector<std::string> MakePage(PageType type, std::string_view rawLink)
 
 namespace {
 
-std::string QueryEncoded(std::string_view text)
-{
-    std::string encoded;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                           || c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain)
-            encoded += c;
-        else
-            AppendEncoded(encoded, byte);
-    }
-    return encoded;
-}
 
 int HexDigit(char c)
 {
@@ -309,6 +295,21 @@ std::string DecodedKey(std::string_view key)
 
 } // namespace
 
+std::string PercentEncoded(std::string_view text)
+{
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                           || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain)
+            encoded += c;
+        else
+            AppendEncoded(encoded, byte);
+    }
+    return encoded;
+}
+
 std::string TaggedLink(std::string_view link, const std::vector<Tag> &tags)
 {
     if (tags.empty())
@@ -330,7 +331,7 @@ std::string TaggedLink(std::string_view link, const std::vector<Tag> &tags)
         }
     }
     for (const Tag &tag : tags) {
-        const std::string pair = QueryEncoded(tag.key) + '=' + QueryEncoded(tag.value);
+        const std::string pair = PercentEncoded(tag.key) + '=' + PercentEncoded(tag.value);
         bool placed = false;
         for (auto it = parameters.begin(); it != parameters.end();) {
             const std::string_view key = std::string_view(*it).substr(0, it->find('='));

@@ -80,6 +80,10 @@ std::vector<std::string> AssemblePage(std::span<const std::string_view> template
 // and the command line both make their pages here.
 std::vector<std::string> MakePage(PageType type, std::string_view rawLink);
 
+// Every byte but letters, digits and - . _ ~ percent-encoded with upper-case hex digits:
+// safe in any part of an address, and in any file that lists addresses.
+std::string PercentEncoded(std::string_view text);
+
 // One fixed parameter to put into a link's query: a UTM tag or a sub-ID, as plain text.
 struct Tag
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Apache 2.4 with mod_php on the loopback interface, serving a folder, for tests: how
-// publishers' hosts run PHP pages. Its own configuration in a folder of its own.
+// publishers' hosts run PHP pages, with the folder's .htaccess read for mod_rewrite's
+// rules as they are there too. Its own configuration in a folder of its own.
 
 #include "LoopbackServer.h"
 
@@ -50,11 +51,12 @@ public:
                 + module("mpm_prefork_module", QStringLiteral("mod_mpm_prefork.so"))
                 + module("authz_core_module", QStringLiteral("mod_authz_core.so"))
                 + module("mime_module", QStringLiteral("mod_mime.so")) + module("php_module", php.first())
+                + module("rewrite_module", QStringLiteral("mod_rewrite.so"))
                 + QStringLiteral(
                       "TypesConfig /etc/mime.types\n"
                       "StartServers 2\nMinSpareServers 1\nMaxSpareServers 2\n"
                       "DocumentRoot \"%1\"\n"
-                      "<Directory \"%1\">\n  Require all granted\n</Directory>\n"
+                      "<Directory \"%1\">\n  Require all granted\n  AllowOverride FileInfo\n</Directory>\n"
                       "<FilesMatch \"\\.php$\">\n  SetHandler application/x-httpd-php\n</FilesMatch>\n")
                       .arg(root);
             if (asRoot)
@@ -70,6 +72,13 @@ public:
             return {};
         QFile log(m_config.filePath(QStringLiteral("error.log")));
         return failure + (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
+    }
+
+    // What the server logged of its errors, for a failing test to show.
+    QString errorLog() const
+    {
+        QFile log(m_config.filePath(QStringLiteral("error.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(4000)) : QString();
     }
 
 private:

@@ -81,6 +81,7 @@ private slots:
     void batchLinkCheck();
     void batchColumns();
     void batchUnknownColumn();
+    void batchRules();
 };
 
 void tst_CommandLine::print_data()
@@ -209,6 +210,22 @@ void tst_CommandLine::usageErrors_data()
     QTest::newRow("forwarding from the standard page")
         << QStringList{u"--print"_s, u"--type=standard"_s, u"--forward-query"_s, u"http://a/"_s}
         << "the standard page has no script to forward the visitor's query";
+    QTest::newRow("unknown rules format")
+        << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"--format"_s, u"caddy"_s}
+        << "unknown rules format \"caddy\": use htaccess, nginx or netlify";
+    QTest::newRow("rules without batch")
+        << QStringList{u"--print"_s, u"--format"_s, u"nginx"_s, u"http://a/"_s}
+        << "--format goes with --batch";
+    QTest::newRow("rules and a page type")
+        << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"--format=netlify"_s, u"--type=php"_s}
+        << "--type and --format do not go together";
+    QTest::newRow("rules that would forward")
+        << QStringList{u"--batch"_s, u"f.csv"_s,          u"--out"_s,
+                       u"d"_s,       u"--format=nginx"_s, u"--forward-query"_s}
+        << "the rules send every visitor to the link as it stands";
+    QTest::newRow("rules kept from search engines")
+        << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"--format=htaccess"_s, u"--noindex"_s}
+        << "a server's redirect carries no page";
     QTest::newRow("batch with a link")
         << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"http://a/"_s}
         << "unexpected \"http://a/\"";
@@ -696,6 +713,58 @@ void tst_CommandLine::batchUnknownColumn()
              "brevasto: line 1: unknown column \"redirect\": the columns after name,link are status, tags, "
              "noindex and forward\n"_ba);
     QVERIFY(!QFileInfo::exists(dir.filePath(u"pages/go.php"_s)));
+}
+
+void tst_CommandLine::batchRules()
+{
+    // One rules file in place of the pages: a row the format cannot carry is refused with
+    // the reason, the others are written, and a file there already is kept unless forced.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "name,link,status,tags,forward\n"
+                   "shop,https://shop.example/p?id=7#top,301,,\n"
+                   "cash,https://shop.example/?price=$5,,,\n"
+                   "sub,https://shop.example/q,,sub=a b,\n"
+                   "fwd,https://shop.example/f,,,yes\n"_ba);
+    const QString out = dir.filePath(u"site"_s);
+    const QString rules = out + u"/redirects.conf"_s;
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--format"_s, u"nginx"_s});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, u"2 rules written to %1\n"_s.arg(rules).toUtf8());
+    QCOMPARE(run.err,
+             "brevasto: line 3: nginx reads \"$\" in a rule's link as a variable and has no way to "
+             "write it as it is\n"
+             "brevasto: line 5: the rules send every visitor to the link as it stands; forwarding the "
+             "visitor's query takes a php or java page\n"_ba);
+    QCOMPARE(ReadFile(rules),
+             "# Redirects made by Brevasto, for nginx: include this file inside a server block.\n"
+             "location = \"/shop\" {\n    return 301 \"https://shop.example/p?id=7#top\";\n}\n"
+             "location = \"/sub\" {\n    return 302 \"https://shop.example/q?sub=a%20b\";\n}\n"_ba);
+
+    const Run again = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--format"_s, u"nginx"_s});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.endsWith("brevasto: " + rules.toUtf8() + " already exists (--force replaces it)\n"),
+             again.err.constData());
+    QCOMPARE(ReadFile(rules).count("location"), 2);
+
+    // Each format has its own file; an existing one is replaced only when forced.
+    WriteFile(out + u"/.htaccess"_s, "# the publisher's own rules\n"_ba);
+    const Run kept = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--format"_s, u"htaccess"_s});
+    QCOMPARE(kept.exitCode, 1);
+    QCOMPARE(ReadFile(out + u"/.htaccess"_s), "# the publisher's own rules\n"_ba);
+    const Run forced =
+        Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--format"_s, u"htaccess"_s, u"--force"_s});
+    QCOMPARE(forced.exitCode, 1); // the forwarding row is still refused
+    QCOMPARE(forced.out, u"3 rules written to %1/.htaccess\n"_s.arg(out).toUtf8());
+    QVERIFY(ReadFile(out + u"/.htaccess"_s)
+                .contains("RewriteRule \"^cash$\" \"https://shop.example/?price=\\$5\""));
+
+    // No row to write: no file, and one of another run stays.
+    WriteFile(csv, "name,link\n"_ba);
+    const Run none = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--format"_s, u"netlify"_s});
+    QCOMPARE(none.exitCode, 0);
+    QCOMPARE(none.out, u"0 rules written to %1/_redirects\n"_s.arg(out).toUtf8());
+    QVERIFY(!QFileInfo::exists(out + u"/_redirects"_s));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

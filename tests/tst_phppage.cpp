@@ -4,70 +4,14 @@
 
 #include "ApacheServer.h"
 #include "Files.h"
+#include "HttpGet.h"
 #include "Needs.h"
 #include "Page.h"
 #include "PhpServer.h"
 
-#include <QtNetwork>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int WaitMs = 10000;
-
-struct Response
-{
-    int status = 0;
-    QList<QByteArray> locations;
-    QHash<QByteArray, QList<QByteArray>> headers; // by lower-case name
-    QByteArray raw;
-};
-
-// One HTTP/1.0 request on a plain socket, so the header bytes arrive exactly as PHP
-// sent them, with no client decoding or redirect following in between.
-Response Get(quint16 port, const QByteArray &path)
-{
-    Response response;
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(WaitMs))
-        return response;
-    socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    QDeadlineTimer deadline(WaitMs);
-    while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
-        socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        response.raw += socket.readAll();
-    }
-    response.raw += socket.readAll();
-
-    const qsizetype end = response.raw.indexOf("\r\n\r\n");
-    const QList<QByteArray> lines = response.raw.left(end).split('\n');
-    if (end < 0 || lines.isEmpty())
-        return response;
-    const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
-    response.status = statusLine.value(1).toInt();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        line.chop(line.endsWith('\r') ? 1 : 0);
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        // Only the optional blanks of HTTP around a field value are not part of it.
-        QByteArray value = line.mid(colon + 1);
-        while (value.startsWith(' ') || value.startsWith('\t'))
-            value.remove(0, 1);
-        while (value.endsWith(' ') || value.endsWith('\t'))
-            value.chop(1);
-        response.headers[line.left(colon).toLower()] += value;
-        if (line.left(colon).compare("location", Qt::CaseInsensitive) == 0)
-            response.locations += value;
-    }
-    return response;
-}
-
-} // namespace
 
 class tst_PhpPage : public QObject
 {

@@ -1,0 +1,137 @@
+#include "Rules.h"
+
+namespace brevasto {
+
+namespace {
+
+std::string RuleLink(std::string_view rawLink, const PageOptions &options)
+{
+    return AsciiLink(TaggedLink(CleanLink(TrimLink(rawLink)), options.tags));
+}
+
+int Status(const PageOptions &options)
+{
+    return options.status == 0 ? 302 : options.status;
+}
+
+// mod_rewrite reads its arguments itself: a double-quoted one ends at the next double
+// quote, whatever stands before it. In a substitution it then expands $N, ${map:...}, %N
+// and %{VAR}, and takes a backslash as "the next character as it is"; before that, Apache
+// takes ${NAME} anywhere in a line for a variable of its own configuration.
+std::string RewriteSubstitution(std::string_view link)
+{
+    std::string quoted = "\"";
+    for (const char c : link) {
+        // Apache refuses a blank in a rewritten query, and a double quote would end the
+        // argument: both go as browsers send them anyway.
+        if (c == '"')
+            quoted += "\\%22";
+        else if (c == ' ')
+            quoted += "\\%20";
+        else if (c == '\\' || c == '$' || c == '%' || c == '{')
+            quoted += std::string("\\") + c;
+        else
+            quoted += c;
+    }
+    return quoted + '"';
+}
+
+// The name as a regular expression, in mod_rewrite's quotes, that matches it alone.
+std::string RewritePattern(std::string_view name)
+{
+    std::string pattern = "\"^";
+    for (const char c : name) {
+        if (c == '"') {
+            pattern += "\\x22";
+            continue;
+        }
+        if (std::string_view(".^$|?*+()[]{}\\").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$\"";
+}
+
+// nginx reads a double-quoted string with \\ and \" as escapes.
+std::string NginxQuoted(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+} // namespace
+
+std::string RuleProblem(RulesFormat format, std::string_view name, std::string_view rawLink,
+                        const PageOptions &options)
+{
+    if (const std::string problem = OptionsProblem(PageType::Php, options); !problem.empty())
+        return problem;
+    if (options.cache || options.noindex)
+        return "a server's redirect carries no page to keep out of caches or search engines; --cache and "
+               "--noindex are for pages";
+    if (options.forward)
+        return "the rules send every visitor to the link as it stands; forwarding the visitor's query takes "
+               "a php or java page";
+    const std::string link = RuleLink(rawLink, options);
+    switch (format) {
+    case RulesFormat::Htaccess: {
+        // mod_rewrite takes a "?" that ends the substitution to mean "no query at all".
+        if (link.ends_with('?') || link.find("?#") != std::string::npos)
+            return "Apache drops a \"?\" with nothing after it from a rule's link";
+        // Longer lines make the whole .htaccess fail, every other rule of it with them.
+        constexpr std::size_t longest = 8191;
+        if (const std::size_t length = Rule(format, name, rawLink, options).size() - 1; length > longest)
+            return "Apache reads lines of .htaccess of " + std::to_string(longest)
+                   + " bytes at most, and this rule's is " + std::to_string(length);
+        break;
+    }
+    case RulesFormat::Nginx: {
+        // nginx reads "$" as the start of a variable, in quotes too, with no way to escape it.
+        if (link.find('$') != std::string::npos)
+            return "nginx reads \"$\" in a rule's link as a variable and has no way to write it as it is";
+        // Longer words make nginx refuse its whole configuration.
+        constexpr std::size_t longest = 4094;
+        if (const std::size_t length = NginxQuoted(link).size() - 2; length > longest)
+            return "nginx reads words of its configuration of " + std::to_string(longest)
+                   + " bytes at most, and this rule's link is " + std::to_string(length);
+        break;
+    }
+    case RulesFormat::Netlify:
+        break;
+    }
+    return {};
+}
+
+std::string Rule(RulesFormat format, std::string_view name, std::string_view rawLink,
+                 const PageOptions &options)
+{
+    const std::string link = RuleLink(rawLink, options);
+    const std::string status = std::to_string(Status(options));
+    switch (format) {
+    case RulesFormat::Htaccess:
+        // Matched against the path under the folder, decoded; NE keeps the link's %xx and
+        // #fragment as they are, QSD leaves the visitor's query out.
+        return "RewriteRule " + RewritePattern(name) + ' ' + RewriteSubstitution(link) + " [R=" + status
+               + ",NE,QSD,L]\n";
+    case RulesFormat::Nginx:
+        // Exact locations match the decoded path.
+        return "location = " + NginxQuoted("/" + std::string(name)) + " {\n    return " + status + ' '
+               + NginxQuoted(link) + ";\n}\n";
+    case RulesFormat::Netlify: {
+        // Blanks part the fields; paths are written percent-encoded. "!" applies the rule
+        // even where a file of the name is there.
+        std::string to;
+        for (const char c : link)
+            to += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
+        return "/" + PercentEncoded(name) + ' ' + to + ' ' + status + "!\n";
+    }
+    }
+    return {};
+}
+
+} // namespace brevasto

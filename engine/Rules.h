@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "Page.h"
+
+namespace brevasto {
+
+// Server rules instead of pages: one file that sends /NAME to each link, for a publisher
+// whose server redirects by itself.
+enum class RulesFormat { Htaccess, Nginx, Netlify };
+
+struct RulesKind
+{
+    RulesFormat format;
+    std::string_view name;     // on the command line
+    std::string_view fileName; // the file the rules go to
+    std::string_view head;     // the file's first lines, before the rules
+};
+
+inline constexpr std::array<RulesKind, 3> RulesKinds = {{
+    {RulesFormat::Htaccess, "htaccess", ".htaccess",
+     "# Redirects made by Brevasto, for Apache with mod_rewrite: the .htaccess of the folder the\n"
+     "# names are under (AllowOverride FileInfo), or its <Directory> block.\n"
+     "RewriteEngine On\n"},
+    {RulesFormat::Nginx, "nginx", "redirects.conf",
+     "# Redirects made by Brevasto, for nginx: include this file inside a server block.\n"},
+    {RulesFormat::Netlify, "netlify", "_redirects",
+     "# Redirects made by Brevasto, for Netlify: the _redirects file of the site's publish folder.\n"},
+}};
+
+// The format with this name, or none.
+constexpr const RulesKind *RulesNamed(std::string_view name)
+{
+    for (const RulesKind &kind : RulesKinds)
+        if (kind.name == name)
+            return &kind;
+    return nullptr;
+}
+
+constexpr const RulesKind &KindOf(RulesFormat format)
+{
+    for (const RulesKind &kind : RulesKinds)
+        if (kind.format == format)
+            return kind;
+    return RulesKinds[0];
+}
+
+// Why a rule cannot send /name to this link with these options in this format, in a
+// phrase, or an empty string. A rule carries the link (with its tags) and a status only.
+std::string RuleProblem(RulesFormat format, std::string_view name, std::string_view rawLink,
+                        const PageOptions &options);
+
+// The rule's lines, each ending in a line feed: the link trimmed, cleaned, tagged and
+// pure ASCII (as a browser would send it), written as the format needs it; the status
+// given, or 302 as the PHP page's.
+std::string Rule(RulesFormat format, std::string_view name, std::string_view rawLink,
+                 const PageOptions &options);
+
+} // namespace brevasto
