@@ -1,5 +1,6 @@
 #include "LineBuffer.h"
 #include "Page.h"
+#include "Rules.h"
 #include "Templates.h"
 
 #include <QtTest>
@@ -101,6 +102,8 @@ private slots:
     void taggedLink_data();
     void taggedLink();
     void forwardPages();
+    void ruleProblem_data();
+    void ruleProblem();
     void optionsProblem_data();
     void optionsProblem();
     void htmlAttribute_data();
@@ -648,6 +651,64 @@ void tst_Engine::forwardPages()
 
     // The standard page has no script: the option is left out, and the page is as ever.
     QCOMPARE(page(brevasto::PageType::Standard, {.forward = true}), page(brevasto::PageType::Standard, {}));
+}
+
+void tst_Engine::ruleProblem_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("option"); // cache, noindex or forward, or none
+    QTest::addColumn<QByteArray>("problem");
+
+    const QByteArray fine = "https://shop.example/p?id=7#top";
+    for (const char *format : {"htaccess", "nginx", "netlify"}) {
+        const auto row = [format](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", format, name) << QByteArray(format);
+        };
+        row("fine") << fine << 308 << QByteArray() << QByteArray();
+        row("status 200") << fine << 200 << QByteArray() << "the status of a redirect is 301"_ba;
+        for (const char *option : {"cache", "noindex"})
+            row(option) << fine << 0 << QByteArray(option) << "a server's redirect carries no page"_ba;
+        row("forward") << fine << 0 << "forward"_ba
+                       << "the rules send every visitor to the link as it stands"_ba;
+    }
+    QTest::newRow("nginx, a dollar") << "nginx"_ba
+                                     << "https://shop.example/?p=$5"_ba << 0 << QByteArray()
+                                     << "nginx reads \"$\""_ba;
+    QTest::newRow("htaccess, a dollar")
+        << "htaccess"_ba
+        << "https://shop.example/?p=$5"_ba << 0 << QByteArray() << QByteArray();
+    QTest::newRow("htaccess, a bare ?")
+        << "htaccess"_ba
+        << "https://shop.example/x?"_ba << 0 << QByteArray() << "Apache drops a \"?\""_ba;
+    QTest::newRow("htaccess, a bare ? before the fragment")
+        << "htaccess"_ba
+        << "https://shop.example/x?#top"_ba << 0 << QByteArray() << "Apache drops a \"?\""_ba;
+    QTest::newRow("netlify, a bare ?") << "netlify"_ba
+                                       << "https://shop.example/x?"_ba << 0 << QByteArray() << QByteArray();
+}
+
+void tst_Engine::ruleProblem()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, link);
+    QFETCH(int, status);
+    QFETCH(QByteArray, option);
+    QFETCH(QByteArray, problem);
+
+    const brevasto::RulesKind *kind = brevasto::RulesNamed(format.toStdString());
+    QVERIFY(kind);
+    const brevasto::PageOptions options{.status = status,
+                                        .cache = option == "cache",
+                                        .noindex = option == "noindex",
+                                        .forward = option == "forward"};
+    const QByteArray found =
+        QByteArray::fromStdString(brevasto::RuleProblem(kind->format, "go", link.toStdString(), options));
+    if (problem.isEmpty())
+        QCOMPARE(found, QByteArray());
+    else
+        QVERIFY2(found.startsWith(problem), found.constData());
 }
 
 void tst_Engine::optionsProblem_data()
