@@ -69,6 +69,12 @@ std::string NginxQuoted(std::string_view text)
 std::string RuleProblem(RulesFormat format, std::string_view name, std::string_view rawLink,
                         const PageOptions &options)
 {
+    // A line break in a name would end the rule and start another of the name's making.
+    if (name.empty())
+        return "the name is empty";
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            return "the name holds a control character";
     if (const std::string problem = OptionsProblem(PageType::Php, options); !problem.empty())
         return problem;
     if (options.cache || options.noindex)

@@ -12,20 +12,20 @@ cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The three at once: each gets its full time, and the run takes that time once.
+# All at once: each gets its full time, and the run takes that time once.
 seconds=${FUZZ_SECONDS:-60}
-echo "fuzz_replace, fuzz_page and fuzz_csv, $seconds s each, side by side"
-for target in replace page csv; do
+echo "fuzz_replace, fuzz_page, fuzz_rules and fuzz_csv, $seconds s each, side by side"
+for target in replace page rules csv; do
     mkdir -p "$work/$target" "$work/$target-artifacts"
     cp tests/fuzz/corpus/"$target"/* "$work/$target/"
     build-fuzz/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/$target-artifacts/" "$work/$target" >"$work/$target.log" 2>&1 &
 done
 failed=0
-for target in replace page csv; do
+for target in replace page rules csv; do
     wait -n || true # libFuzzer's status tells little; a failure leaves its input behind
 done
-for target in replace page csv; do
+for target in replace page rules csv; do
     echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}') executions"
     if ls "$work/$target-artifacts"/* >/dev/null 2>&1; then
         echo "fuzz_$target failed:" >&2

@@ -1,0 +1,175 @@
+// The rules of every format for any name and link: a rule the engine does not refuse
+// stays on its own lines, and reading it back as its server reads it gives exactly the
+// name and the link as the rule promises to send it.
+
+#include "Page.h"
+#include "Rules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// A double-quoted argument as mod_rewrite reads it: it ends at the next double quote.
+std::string_view RewriteArgument(std::string_view &line)
+{
+    Check(line.starts_with('"'));
+    const std::size_t end = line.find('"', 1);
+    Check(end != std::string_view::npos);
+    const std::string_view argument = line.substr(1, end - 1);
+    line.remove_prefix(end + 1);
+    return argument;
+}
+
+// A substitution as mod_rewrite expands it: a backslash takes the next character as it is;
+// an unescaped $ or % would be a reference to something else.
+std::string Expanded(std::string_view text)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            Check(i + 1 < text.size());
+            plain += text[++i];
+            continue;
+        }
+        Check(text[i] != '$' && text[i] != '%');
+        plain += text[i];
+    }
+    return plain;
+}
+
+// The regular expression "^NAME$" as the name it matches alone.
+std::string MatchedName(std::string_view pattern)
+{
+    Check(pattern.starts_with('^') && pattern.ends_with('$') && pattern.size() >= 2);
+    pattern = pattern.substr(1, pattern.size() - 2);
+    std::string name;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern.substr(i).starts_with("\\x22")) {
+            name += '"';
+            i += 3;
+        } else if (pattern[i] == '\\') {
+            Check(i + 1 < pattern.size());
+            name += pattern[++i];
+        } else {
+            Check(std::string_view(".^$|?*+()[]{}").find(pattern[i]) == std::string_view::npos);
+            name += pattern[i];
+        }
+    }
+    return name;
+}
+
+// A double-quoted nginx string: \\ and \" are escapes, and an unescaped " ends it.
+std::string NginxString(std::string_view &text)
+{
+    Check(text.starts_with('"'));
+    std::string plain;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            Check(i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"'));
+            plain += text[++i];
+        } else if (text[i] == '"') {
+            text.remove_prefix(i + 1);
+            return plain;
+        } else {
+            plain += text[i];
+        }
+    }
+    Check(false);
+    return {};
+}
+
+std::string PercentDecoded(std::string_view text)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            Check(i + 2 < text.size());
+            plain += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+std::string Replaced(std::string text, char c, std::string_view by)
+{
+    std::string out;
+    for (const char d : text)
+        out += d == c ? std::string(by) : std::string(1, d);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // The first byte says how long the name is; the rest is the link.
+    if (size == 0)
+        return 0;
+    const std::string_view input(reinterpret_cast<const char *>(data) + 1, size - 1);
+    const std::string_view name = input.substr(0, std::min<std::size_t>(data[0] % 48, input.size()));
+    const std::string_view link = input.substr(name.size());
+    const brevasto::PageOptions options{.status = 307};
+    const std::string sent = brevasto::AsciiLink(brevasto::CleanLink(brevasto::TrimLink(link)));
+
+    for (const brevasto::RulesKind &kind : brevasto::RulesKinds) {
+        if (!brevasto::RuleProblem(kind.format, name, link, options).empty())
+            continue;
+        const std::string rule = brevasto::Rule(kind.format, name, link, options);
+        Check(rule.find('\r') == std::string::npos);
+        std::string_view rest(rule);
+        switch (kind.format) {
+        case brevasto::RulesFormat::Htaccess: {
+            Check(rule.find('\n') == rule.size() - 1 && rule.size() - 1 <= 8191);
+            // Apache expands ${NAME} in any line before mod_rewrite sees it.
+            Check(rule.find("${") == std::string::npos);
+            Check(rest.starts_with("RewriteRule "));
+            rest.remove_prefix(12);
+            Check(MatchedName(RewriteArgument(rest)) == name);
+            Check(rest.starts_with(' '));
+            rest.remove_prefix(1);
+            Check(Expanded(RewriteArgument(rest)) == Replaced(Replaced(sent, '"', "%22"), ' ', "%20"));
+            Check(rest == " [R=307,NE,QSD,L]\n");
+            break;
+        }
+        case brevasto::RulesFormat::Nginx: {
+            Check(rest.starts_with("location = "));
+            rest.remove_prefix(11);
+            Check(NginxString(rest) == "/" + std::string(name));
+            Check(rest.starts_with(" {\n    return 307 "));
+            rest.remove_prefix(18);
+            const std::string target = NginxString(rest);
+            Check(target == sent && target.find('$') == std::string::npos && target.size() <= 4094);
+            Check(rest == ";\n}\n");
+            break;
+        }
+        case brevasto::RulesFormat::Netlify: {
+            Check(rule.find('\n') == rule.size() - 1);
+            const std::size_t first = rest.find(' ');
+            const std::size_t second = rest.find(' ', first + 1);
+            Check(first != std::string_view::npos && second != std::string_view::npos);
+            Check(rest.substr(second) == " 307!\n");
+            const std::string_view from = rest.substr(0, first);
+            const std::string_view to = rest.substr(first + 1, second - first - 1);
+            Check(from.starts_with('/') && PercentDecoded(from.substr(1)) == name);
+            for (const char c : std::string(from) + std::string(to))
+                Check(static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127);
+            Check(to == Replaced(sent, ' ', "%20"));
+            break;
+        }
+        }
+    }
+    return 0;
+}
