@@ -173,7 +173,12 @@ private:
                          const brevasto::PageOptions &options = {});
     // Opens every address in a frame of one page, in each browser at once, and keeps the
     // landing requests each made.
-    void land(const QList<QByteArray> &addresses, int expectedLandings);
+    struct Expected
+    {
+        int landings = 0;
+        int reports = 0; // of a landing's #fragment
+    };
+    void land(const QList<QByteArray> &addresses, Expected expected);
     void startChromium(QProcess &browser, const QString &index);
     void startFirefox(QProcess &browser, const QString &index);
 
@@ -217,15 +222,22 @@ void tst_Browser::initTestCase()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QList<QByteArray> addresses;
-    int landings = 0; // of the addresses, those that must land
+    // Of the addresses, those that must land, and those whose landing reports a fragment.
+    Expected expected;
+    const auto expect = [&expected](const QByteArray &landing) {
+        ++expected.landings;
+        expected.reports += landing.contains('#') ? 1 : 0;
+    };
     const auto addKind = [this](const QString &kind) {
         m_kinds += kind;
         return Mark(int(m_kinds.size()) - 1);
     };
     const auto addLinks = [&](const QString &kind, const auto &address) {
         const QByteArray mark = addKind(kind);
-        for (int row = 0; row < int(std::size(LinkRows)); ++row, ++landings)
+        for (int row = 0; row < int(std::size(LinkRows)); ++row) {
             addresses += address(link(row, mark));
+            expect(LinkRows[row].path);
+        }
     };
     const auto cleaned = [](const QByteArray &link) {
         return brevasto::CleanLink(
@@ -244,8 +256,10 @@ void tst_Browser::initTestCase()
          {std::pair{brevasto::PageType::Standard, "standard"}, {brevasto::PageType::Java, "java"}}) {
         for (const char *charset : Charsets) {
             const QByteArray mark = addKind(u"%1, %2"_s.arg(QLatin1String(name), QLatin1String(charset)));
-            for (int row = 0; row < int(std::size(LinkRows)); ++row, ++landings)
+            for (int row = 0; row < int(std::size(LinkRows)); ++row) {
                 addresses += writePage(type, link(row, mark), charset);
+                expect(LinkRows[row].path);
+            }
             if (type == brevasto::PageType::Java) {
                 for (const auto &script : ScriptRows)
                     addresses += writePage(type,
@@ -263,18 +277,21 @@ void tst_Browser::initTestCase()
     }
 
     const QByteArray direct = addKind(u"direct, forward"_s);
-    for (const auto &row : ForwardRows)
+    for (const auto &row : ForwardRows) {
         addresses += marked(row.expected, direct);
+        expect(row.expected);
+    }
     for (const auto &[type, name] :
          {std::pair{brevasto::PageType::Php, "php"}, {brevasto::PageType::Java, "java"}}) {
         const QByteArray mark = addKind(u"%1, forward"_s.arg(QLatin1String(name)));
-        for (const auto &row : ForwardRows)
+        for (const auto &row : ForwardRows) {
             addresses += writePage(type, marked(row.path, mark),
                                    type == brevasto::PageType::Php ? nullptr : "utf-8", {.forward = true})
                          + row.visit;
+            expect(row.expected);
+        }
     }
-    landings += 3 * int(std::size(ForwardRows));
-    land(addresses, landings);
+    land(addresses, expected);
 }
 
 void tst_Browser::cleanupTestCase()
@@ -338,7 +355,7 @@ void tst_Browser::startFirefox(QProcess &browser, const QString &index)
                   {u"--headless"_s, u"--no-remote"_s, u"--profile"_s, m_firefoxProfile.path(), index});
 }
 
-void tst_Browser::land(const QList<QByteArray> &addresses, int expectedLandings)
+void tst_Browser::land(const QList<QByteArray> &addresses, Expected expected)
 {
     QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>\n";
     for (const QByteArray &address : addresses) {
@@ -370,14 +387,17 @@ void tst_Browser::land(const QList<QByteArray> &addresses, int expectedLandings)
     for (QProcess *browser : {&chromium, &firefox})
         QVERIFY2(browser->waitForStarted(BrowserWaitMs), qPrintable(browser->errorString()));
 
-    // Neither browser ends by itself: each is done when every link has landed through it
+    // Neither browser ends by itself: each is done when every link has landed through it,
+    // every landing with a fragment has reported it (a busy browser may take its time),
     // and a while has passed with no request at all (long enough for any script that
     // should not run to show itself).
-    const auto landings = [&log](const char *browser) {
+    const auto done = [&log, expected](const char *browser) {
         QFile requests(log);
         if (!requests.open(QIODevice::ReadOnly))
-            return 0;
-        return int(requests.readAll().count(QByteArray(browser) + " /landing/"));
+            return false;
+        const QByteArray all = requests.readAll();
+        return all.count(QByteArray(browser) + " /landing/") >= expected.landings
+               && all.count(QByteArray(browser) + " /hash/landing/") >= expected.reports;
     };
     QDeadlineTimer deadline(BrowserWaitMs);
     qint64 lastSize = -1;
@@ -390,8 +410,7 @@ void tst_Browser::land(const QList<QByteArray> &addresses, int expectedLandings)
             lastSize = size;
             quiet.restart();
         }
-        if (quiet.elapsed() > 1000 && landings("chromium") >= expectedLandings
-            && landings("firefox") >= expectedLandings)
+        if (quiet.elapsed() > 1000 && done("chromium") && done("firefox"))
             break;
     }
     for (QProcess *browser : {&chromium, &firefox}) {
