@@ -42,14 +42,14 @@ bool IsEmptyLink(const QByteArray &link)
     return TrimLink(std::string_view(link.constData(), static_cast<std::size_t>(link.size()))).empty();
 }
 
-// "php, standard or java", as the table of page types has them.
-QString TypeNames()
+// "php, standard or java": the names of a table's rows, as a usage message lists them.
+template <typename Kinds> QString Names(const Kinds &kinds)
 {
     QString names;
-    for (std::size_t i = 0; i < PageKinds.size(); ++i) {
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (i > 0)
-            names += i + 1 == PageKinds.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
-        names += QLatin1String(PageKinds[i].name);
+            names += i + 1 == kinds.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        names += QLatin1String(kinds[i].name);
     }
     return names;
 }
@@ -167,18 +167,6 @@ QString ApplyColumns(const QList<QByteArray> &columns, const QList<QByteArray> &
         }
     }
     return {};
-}
-
-// "htaccess, nginx or netlify", as the table of rules formats has them.
-QString FormatNames()
-{
-    QString names;
-    for (std::size_t i = 0; i < RulesKinds.size(); ++i) {
-        if (i > 0)
-            names += i + 1 == RulesKinds.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
-        names += QLatin1String(RulesKinds[i].name);
-    }
-    return names;
 }
 
 // With `rules`, one rules file of that format in place of the pages.
@@ -506,8 +494,8 @@ int RunCommandLine(int argc, char **argv)
 
     const std::optional<PageType> pageType = ParseType(parser.value(type));
     if (!pageType)
-        return Usage(
-            QStringLiteral("unknown page type \"%1\": use %2").arg(Shown(parser.value(type)), TypeNames()));
+        return Usage(QStringLiteral("unknown page type \"%1\": use %2")
+                         .arg(Shown(parser.value(type)), Names(PageKinds)));
     PageOptions options;
     options.cache = parser.isSet(cache);
     options.noindex = parser.isSet(noindex);
@@ -531,7 +519,7 @@ int RunCommandLine(int argc, char **argv)
         rules = RulesNamed(Bytes(parser.value(format)).toStdString());
         if (!rules)
             return Usage(QStringLiteral("unknown rules format \"%1\": use %2")
-                             .arg(Shown(parser.value(format)), FormatNames()));
+                             .arg(Shown(parser.value(format)), Names(RulesKinds)));
         if (!parser.isSet(batch))
             return Usage(QStringLiteral("--format goes with --batch FILE --out DIR"));
         if (parser.isSet(type))

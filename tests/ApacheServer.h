@@ -4,7 +4,7 @@
 // publishers' hosts run PHP pages, with the folder's .htaccess read for mod_rewrite's
 // rules as they are there too. Its own configuration in a folder of its own.
 
-#include "LoopbackServer.h"
+#include "ConfiguredServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +13,9 @@
 
 #include <unistd.h>
 
-class ApacheServer : public LoopbackServer
+class ApacheServer : public ConfiguredServer
 {
 public:
-    // Ended before its configuration folder goes.
-    ~ApacheServer() { stop(); }
-
     // Serves `root` on a free port of 127.0.0.1. Returns an empty string when it runs,
     // else why not.
     QString start(const QString &root)
@@ -66,21 +63,6 @@ public:
                 config.write(text.toUtf8());
             return QStringList{QStringLiteral("-f"), configFile, QStringLiteral("-DFOREGROUND")};
         };
-        // Apache ends by signalling its whole process group: it gets one of its own.
-        const QString failure = run(apache, arguments, QProcessEnvironment::systemEnvironment(), true);
-        if (failure.isEmpty())
-            return {};
-        QFile log(m_config.filePath(QStringLiteral("error.log")));
-        return failure + (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
+        return runConfigured(apache, arguments);
     }
-
-    // What the server logged of its errors, for a failing test to show.
-    QString errorLog() const
-    {
-        QFile log(m_config.filePath(QStringLiteral("error.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(4000)) : QString();
-    }
-
-private:
-    QTemporaryDir m_config;
 };

@@ -3,17 +3,15 @@
 // nginx on the loopback interface, with a server block that includes one file of rules,
 // for tests. Its own configuration, logs and temporary folders in a folder of its own.
 
-#include "LoopbackServer.h"
+#include "ConfiguredServer.h"
 
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-class NginxServer : public LoopbackServer
+class NginxServer : public ConfiguredServer
 {
 public:
-    ~NginxServer() { stop(); }
-
     // Serves `root` on a free port of 127.0.0.1 with `include` inside its server block.
     // Returns an empty string when it runs, else why not.
     QString start(const QString &root, const QString &include)
@@ -46,20 +44,6 @@ public:
                                QStringLiteral("-e"), folder + QStringLiteral("/start.log"),
                                QStringLiteral("-c"), configFile};
         };
-        const QString failure = run(nginx, arguments, QProcessEnvironment::systemEnvironment(), true);
-        if (failure.isEmpty())
-            return {};
-        QFile log(m_config.filePath(QStringLiteral("error.log")));
-        return failure + (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
+        return runConfigured(nginx, arguments);
     }
-
-    // What the server logged of its errors, for a failing test to show.
-    QString errorLog() const
-    {
-        QFile log(m_config.filePath(QStringLiteral("error.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(4000)) : QString();
-    }
-
-private:
-    QTemporaryDir m_config;
 };
