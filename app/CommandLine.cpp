@@ -525,9 +525,7 @@ int RunCommandLine(int argc, char **argv)
         if (parser.isSet(type))
             return Usage(
                 QStringLiteral("--type and --format do not go together: rules redirect without pages"));
-        // The options alone, on a link any format carries.
-        if (const std::string problem = RuleProblem(rules->format, "x", "http://x/", options);
-            !problem.empty())
+        if (const std::string problem = RulesOptionsProblem(options); !problem.empty())
             return Usage(QString::fromStdString(problem));
     } else if (const std::string problem = OptionsProblem(*pageType, options); !problem.empty()) {
         return Usage(QString::fromStdString(problem));

@@ -66,6 +66,19 @@ std::string NginxQuoted(std::string_view text)
 
 } // namespace
 
+std::string RulesOptionsProblem(const PageOptions &options)
+{
+    if (std::string problem = OptionsProblem(PageType::Php, options); !problem.empty())
+        return problem;
+    if (options.cache || options.noindex)
+        return "a server's redirect carries no page to keep out of caches or search engines; --cache and "
+               "--noindex are for pages";
+    if (options.forward)
+        return "the rules send every visitor to the link as it stands; forwarding the visitor's query takes "
+               "a php or java page";
+    return {};
+}
+
 std::string RuleProblem(RulesFormat format, std::string_view name, std::string_view rawLink,
                         const PageOptions &options)
 {
@@ -75,14 +88,8 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 32 || c == 127)
             return "the name holds a control character";
-    if (const std::string problem = OptionsProblem(PageType::Php, options); !problem.empty())
+    if (std::string problem = RulesOptionsProblem(options); !problem.empty())
         return problem;
-    if (options.cache || options.noindex)
-        return "a server's redirect carries no page to keep out of caches or search engines; --cache and "
-               "--noindex are for pages";
-    if (options.forward)
-        return "the rules send every visitor to the link as it stands; forwarding the visitor's query takes "
-               "a php or java page";
     const std::string link = RuleLink(rawLink, options);
     switch (format) {
     case RulesFormat::Htaccess: {

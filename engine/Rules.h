@@ -48,8 +48,12 @@ constexpr const RulesKind &KindOf(RulesFormat format)
     return RulesKinds[0];
 }
 
+// Why rules cannot be written with these options at all, in a phrase, or an empty string:
+// a rule carries the link (with its tags) and a status only.
+std::string RulesOptionsProblem(const PageOptions &options);
+
 // Why a rule cannot send /name to this link with these options in this format, in a
-// phrase, or an empty string. A rule carries the link (with its tags) and a status only.
+// phrase, or an empty string; RulesOptionsProblem's reasons included.
 std::string RuleProblem(RulesFormat format, std::string_view name, std::string_view rawLink,
                         const PageOptions &options);
 

@@ -31,6 +31,9 @@ private slots:
 
 private:
     static void addRows(const QString &server);
+    // Makes the PHP page of a link, puts it on the server and asks for it with `query`.
+    Response visit(const QString &server, const QByteArray &link, const brevasto::PageOptions &options = {},
+                   const QByteArray &query = {});
 
     QTemporaryDir m_root;
     PhpServer m_php;
@@ -47,6 +50,16 @@ void tst_PhpPage::initTestCase()
     const QString failure = m_php.start(m_root.path());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     m_apacheFailure = m_apache.start(m_root.path());
+}
+
+Response tst_PhpPage::visit(const QString &server, const QByteArray &link,
+                            const brevasto::PageOptions &options, const QByteArray &query)
+{
+    const std::string page = brevasto::PageText(brevasto::MakePage(
+        brevasto::PageType::Php, std::string_view(link.constData(), std::size_t(link.size())), options));
+    const QString name = QStringLiteral("go%1.php").arg(++m_pages);
+    WriteFile(m_root.filePath(name), QByteArray::fromStdString(page));
+    return Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1() + query);
 }
 
 void tst_PhpPage::redirectsToTheLink_data()
@@ -117,13 +130,7 @@ void tst_PhpPage::redirectsToTheLink()
     if (server == u"apache"_s)
         BREVASTO_NEEDS(m_apacheFailure.isEmpty(), qPrintable(m_apacheFailure));
 
-    const std::string page = brevasto::PageText(brevasto::MakePage(
-        brevasto::PageType::Php, std::string_view(link.constData(), std::size_t(link.size()))));
-    const QString name = QStringLiteral("go%1.php").arg(++m_pages);
-    WriteFile(m_root.filePath(name), QByteArray::fromStdString(page));
-
-    const Response response =
-        Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1());
+    const Response response = visit(server, link);
     QVERIFY2(response.status == 302, response.raw.left(2000).constData());
     QCOMPARE(response.locations.size(), 1);
     QCOMPARE(response.locations.first(), expected);
@@ -167,14 +174,7 @@ void tst_PhpPage::options()
 
     // A link with the characters PHP and headers are touchy about.
     const QByteArray link = "http://shop.example/a\"b$c?d=1&e='f'"_ba;
-    const std::string page = brevasto::PageText(brevasto::MakePage(
-        brevasto::PageType::Php, std::string_view(link.constData(), std::size_t(link.size())),
-        {status, cache, noindex}));
-    const QString name = QStringLiteral("go%1.php").arg(++m_pages);
-    WriteFile(m_root.filePath(name), QByteArray::fromStdString(page));
-
-    const Response response =
-        Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1());
+    const Response response = visit(server, link, {status, cache, noindex});
     QVERIFY2(response.status == answered, response.raw.left(2000).constData());
     QCOMPARE(response.locations, QList<QByteArray>{link});
     QCOMPARE(response.headers.value("x-robots-tag"),
@@ -202,13 +202,7 @@ void tst_PhpPage::tags()
     // so that "$", quotes and non-ASCII reach the header intact.
     brevasto::PageOptions options;
     options.tags = {{"tag", "me-21"}, {"utm_campaign", "summer \"$ale\" \xC3\xBC"}};
-    const std::string page = brevasto::PageText(
-        brevasto::MakePage(brevasto::PageType::Php, "http://shop.example/p?id=7&tag=x%41#top", options));
-    const QString name = QStringLiteral("go%1.php").arg(++m_pages);
-    WriteFile(m_root.filePath(name), QByteArray::fromStdString(page));
-
-    const Response response =
-        Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1());
+    const Response response = visit(server, "http://shop.example/p?id=7&tag=x%41#top", options);
     QVERIFY2(response.status == 302, response.raw.left(2000).constData());
     QCOMPARE(response.locations,
              QList<QByteArray>{
@@ -265,14 +259,7 @@ void tst_PhpPage::forwardQuery()
         BREVASTO_NEEDS(m_apacheFailure.isEmpty(), qPrintable(m_apacheFailure));
 
     // With a status of its own, as a publisher would send a permanent, forwarding link.
-    const std::string page = brevasto::PageText(brevasto::MakePage(
-        brevasto::PageType::Php, std::string_view(link.constData(), std::size_t(link.size())),
-        {.status = 307, .forward = true}));
-    const QString name = QStringLiteral("go%1.php").arg(++m_pages);
-    WriteFile(m_root.filePath(name), QByteArray::fromStdString(page));
-
-    const Response response =
-        Get(server == u"apache"_s ? m_apache.port() : m_php.port(), "/" + name.toLatin1() + visit);
+    const Response response = this->visit(server, link, {.status = 307, .forward = true}, visit);
     QVERIFY2(response.status == 307, response.raw.left(2000).constData());
     QCOMPARE(response.locations, QList<QByteArray>{expected});
 }
