@@ -84,6 +84,9 @@ constexpr bool PatternsStandInTheirTemplates()
     return true;
 }
 static_assert(PatternsStandInTheirTemplates(), "every placement's pattern must stand in its template");
+// The java page's placements write the script's slot first and the address's second.
+static_assert(patterns::java[0].starts_with("replace(") && patterns::java[1].starts_with("href="),
+              "the java page's slots are the script's, then the address's");
 
 constexpr const PageKind &KindOf(PageType type)
 {
