@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AccessibleFactory.h"
 #include "MessageBox.h"
 
 #include <QEvent>
@@ -65,6 +66,7 @@ Application::Application(int &argc, char **argv)
     // Qt's own rule ends the loop once the window has really closed, so a window that
     // refuses to close keeps the program running; only the main window takes part in it.
     setQuitOnLastWindowClosed(true);
+    InstallAccessibleFactory();
 }
 
 Application::~Application()

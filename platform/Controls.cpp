@@ -1,6 +1,5 @@
 #include "Controls.h"
 
-#include "Accessible.h"
 #include "Picture.h"
 
 #include <QFileInfo>
@@ -21,9 +20,7 @@ bool IsClick(const QWidget *widget, const QMouseEvent *event)
 
 Label::Label(QWidget *parent)
     : QLabel(parent)
-{
-    InstallAccessibleInterfaces();
-}
+{}
 
 void Label::mouseReleaseEvent(QMouseEvent *event)
 {
@@ -34,9 +31,7 @@ void Label::mouseReleaseEvent(QMouseEvent *event)
 
 Image::Image(QWidget *parent)
     : QWidget(parent)
-{
-    InstallAccessibleInterfaces();
-}
+{}
 
 void Image::setPicture(const QString &source)
 {
@@ -74,9 +69,7 @@ void Image::mouseReleaseEvent(QMouseEvent *event)
 
 RadioButton::RadioButton(QWidget *parent)
     : QRadioButton(parent)
-{
-    InstallAccessibleInterfaces();
-}
+{}
 
 QWidget *RadioButton::groupFrame() const
 {
@@ -97,7 +90,6 @@ bool RadioButton::hitButton(const QPoint &pos) const
 Panel::Panel(QWidget *parent)
     : QFrame(parent)
 {
-    InstallAccessibleInterfaces();
     setFrameStyle(QFrame::NoFrame);
     setAutoFillBackground(true);
 }

@@ -1,13 +1,13 @@
 #include "LinkEdit.h"
 
-#include "Accessible.h"
-
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleHints>
@@ -26,28 +26,106 @@ namespace {
 // QLineEdit's own spacing between its frame's inside and the text.
 constexpr int HorizontalMargin = 2;
 constexpr int VerticalMargin = 1;
-// How far around a position cursor movement looks: far more than any one character
-// (with its combining marks) or word of a link spans.
-constexpr int Neighbourhood = 256;
+// A text up to this long is laid out whole, exactly as QLineEdit lays it out; a longer
+// one in slices about this long around what is shown.
+constexpr int WholeTextLimit = 4096;
+constexpr int SliceLimit = 4 * WholeTextLimit;
 
-bool IsLowSurrogateAt(const QString &text, int position)
+// What QLineEdit shows for a character: control characters and line or paragraph
+// separators as blanks, so that no font draws a box and nothing breaks the line.
+QChar Shown(QChar c)
 {
-    return position > 0 && position < text.size() && text.at(position).isLowSurrogate();
+    if ((c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator
+        || c == QChar::ParagraphSeparator)
+        return u' ';
+    return c;
 }
 
-// The next or previous cursor position from `position`, by characters as the user sees
-// them or by words, looking only at the text near it.
-int Neighbour(const QString &text, int position, bool forward, QTextLayout::CursorMode mode)
+QString Shown(QStringView text)
 {
-    const int start = forward ? position : std::max(0, position - Neighbourhood);
-    const int end = forward ? std::min<int>(int(text.size()), position + Neighbourhood) : position;
-    if (start == end)
-        return position;
-    QTextLayout layout(text.mid(start, end - start));
-    const int local = position - start;
-    const int moved =
-        forward ? layout.nextCursorPosition(local, mode) : layout.previousCursorPosition(local, mode);
-    return start + moved;
+    QString shown = text.toString();
+    for (QChar &c : shown)
+        c = Shown(c);
+    return shown;
+}
+
+// The characters that end a word for Ctrl+arrows, as QTextLayout has them.
+bool IsWordSeparator(QChar c)
+{
+    switch (c.unicode()) {
+    case '.':
+    case ',':
+    case '?':
+    case '!':
+    case '@':
+    case '#':
+    case '$':
+    case ':':
+    case ';':
+    case '-':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '=':
+    case '/':
+    case '+':
+    case '%':
+    case '&':
+    case '^':
+    case '*':
+    case '\'':
+    case '"':
+    case '`':
+    case '~':
+    case '|':
+    case '\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsShownAsSpace(QChar c)
+{
+    return Shown(c).isSpace();
+}
+
+// What QLineEdit takes as typed text from a key (QInputControl's rule).
+bool IsAcceptableInput(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    // Joiners, marks of direction and the like, which some keyboards type with Ctrl+Shift.
+    if (c.category() == QChar::Other_Format)
+        return true;
+    if (event->modifiers() == Qt::ControlModifier
+        || event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    if (c.isPrint() || c.category() == QChar::Other_PrivateUse)
+        return true;
+    return c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
+}
+
+// Whether the platform binds keys as X11 desktops do (Ctrl+U, Ctrl+K, and Right leaving a
+// selection at its end) rather than as Windows does.
+bool X11KeyBindings()
+{
+    return !QKeySequence::keyBindings(QKeySequence::DeleteCompleteLine).isEmpty();
+}
+
+int SurrogateSafe(const QString &text, int position, bool forward)
+{
+    if (position > 0 && position < text.size() && text.at(position).isLowSurrogate()
+        && text.at(position - 1).isHighSurrogate())
+        return forward ? position + 1 : position - 1;
+    return position;
 }
 
 } // namespace
@@ -55,11 +133,11 @@ int Neighbour(const QString &text, int position, bool forward, QTextLayout::Curs
 LinkEdit::LinkEdit(QWidget *parent)
     : QWidget(parent)
 {
-    InstallAccessibleInterfaces();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression);
     setAttribute(Qt::WA_MacShowFocusRect);
+    setAcceptDrops(true);
     setCursor(Qt::IBeamCursor);
     setBackgroundRole(QPalette::Base);
     setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
@@ -75,121 +153,288 @@ LinkEdit::~LinkEdit() = default;
 
 // ---- the text and its history ----
 
+void LinkEdit::replaceText(int position, int removed, const QString &inserted)
+{
+    const bool told = QAccessible::isActive();
+    const QString removedText = told && removed > 0 ? m_text.mid(position, removed) : QString();
+    if (removed == m_text.size())
+        m_text = inserted; // the whole text: shared, not copied
+    else
+        m_text.replace(position, removed, inserted);
+    const int delta = int(inserted.size()) - removed;
+    // The slice keeps what it shows: it grows or shrinks with an edit inside it and moves
+    // with one before it.
+    if (position + removed <= m_sliceStart) {
+        m_sliceStart += delta;
+        m_sliceEnd += delta;
+    } else if (position <= m_sliceEnd) {
+        m_sliceStart = std::min(m_sliceStart, position);
+        m_sliceEnd = std::max(position + int(inserted.size()), m_sliceEnd + delta);
+    }
+    m_sliceStart = std::clamp(m_sliceStart, 0, int(m_text.size()));
+    m_sliceEnd = std::clamp(m_sliceEnd, m_sliceStart, int(m_text.size()));
+    if (m_directionScanEnd >= position)
+        m_directionScanEnd = -1;
+    m_layoutValid = false;
+    m_textDirty = true;
+    if (told) {
+        if (removed > 0) {
+            QAccessibleTextRemoveEvent event(this, position, removedText);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (!inserted.isEmpty()) {
+            QAccessibleTextInsertEvent event(this, position, inserted);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
 void LinkEdit::setText(const QString &text)
 {
-    m_undo.clear();
-    m_redo.clear();
-    if (text == m_text) {
-        setCursorAndAnchor(int(m_text.size()), int(m_text.size()));
+    commitPreedit();
+    internalDeselect();
+    const bool changed = text != m_text;
+    if (changed)
+        replaceText(0, int(m_text.size()), text);
+    m_history.clear();
+    m_undoState = 0;
+    m_separator = false;
+    m_cursor = int(m_text.size());
+    m_textDirty = changed;
+    finishChange(false);
+}
+
+void LinkEdit::addStep(Step step)
+{
+    m_history.erase(m_history.begin() + m_undoState, m_history.end());
+    if (m_separator && m_undoState && m_history[m_undoState - 1].kind != Separator)
+        m_history.push_back({Separator, m_cursor, {}, m_selStart, m_selEnd});
+    m_separator = false;
+    // QLineEdit keeps a step per character; a run of them is one step here.
+    if (!m_history.empty() && m_history.back().kind == step.kind) {
+        Step &last = m_history.back();
+        const int lastEnd = last.position + int(last.text.size());
+        const bool joined = (step.kind == Insert && lastEnd == step.position)
+                            || (step.kind == Remove && step.position + step.text.size() == last.position)
+                            || (step.kind == Delete && step.position == last.position);
+        if (joined) {
+            if (step.kind == Remove) {
+                last.text.prepend(step.text);
+                last.position = step.position;
+            } else {
+                last.text += step.text;
+            }
+            m_undoState = int(m_history.size());
+            return;
+        }
+    }
+    m_history.push_back(std::move(step));
+    m_undoState = int(m_history.size());
+}
+
+void LinkEdit::internalDeselect()
+{
+    m_selDirty |= m_selEnd > m_selStart;
+    m_selStart = m_selEnd = 0;
+}
+
+void LinkEdit::internalInsert(const QString &text)
+{
+    if (hasSelectedText())
+        addStep({SetSelection, m_cursor, {}, m_selStart, m_selEnd});
+    if (text.isEmpty())
         return;
-    }
-    replace(0, int(m_text.size()), text, false, false);
-    m_undo.clear();
+    addStep({Insert, m_cursor, text});
+    replaceText(m_cursor, 0, text);
+    m_cursor += int(text.size());
 }
 
-void LinkEdit::replace(int position, int length, const QString &text, bool typed, bool byUser)
+void LinkEdit::internalDelete(int length, bool wasBackspace)
 {
-    Edit edit;
-    edit.position = position;
-    edit.removed = length == m_text.size() ? m_text : m_text.mid(position, length);
-    edit.inserted = text;
-    edit.cursorBefore = m_cursor;
-    edit.anchorBefore = m_anchor;
-    edit.typed = typed;
-
-    m_redo.clear();
-    // Typing at the end of what was just typed extends that edit, so that Undo takes back
-    // the word, not the letter.
-    if (typed && !m_undo.empty() && m_undo.back().typed && edit.removed.isEmpty()
-        && m_undo.back().position + m_undo.back().inserted.size() == position) {
-        m_undo.back().inserted += text;
-    } else {
-        m_undo.push_back(edit);
-    }
-    apply(edit, true);
-    if (byUser)
-        emit textEdited(m_text);
+    length = std::min(length, int(m_text.size()) - m_cursor);
+    if (length <= 0)
+        return;
+    if (hasSelectedText())
+        addStep({SetSelection, m_cursor, {}, m_selStart, m_selEnd});
+    addStep({wasBackspace ? Remove : Delete, m_cursor, m_text.mid(m_cursor, length)});
+    replaceText(m_cursor, length, QString());
 }
 
-void LinkEdit::apply(const Edit &edit, bool forward)
+void LinkEdit::removeSelectedText()
 {
-    const QString &out = forward ? edit.removed : edit.inserted;
-    const QString &in = forward ? edit.inserted : edit.removed;
-    if (out.size() == m_text.size())
-        m_text = in; // the whole text: shared, not copied
-    else
-        m_text.replace(edit.position, out.size(), in);
+    if (!(m_selStart < m_selEnd && m_selEnd <= m_text.size()))
+        return;
+    separate();
+    addStep({SetSelection, m_cursor, {}, m_selStart, m_selEnd});
+    const bool cursorInside = m_selStart <= m_cursor && m_cursor < m_selEnd;
+    addStep({cursorInside ? DeleteSelection : RemoveSelection, m_selStart,
+             m_text.mid(m_selStart, m_selEnd - m_selStart), 0, 0, m_cursor});
+    replaceText(m_selStart, m_selEnd - m_selStart, QString());
+    if (m_cursor > m_selStart)
+        m_cursor -= std::min(m_cursor, m_selEnd) - m_selStart;
+    internalDeselect();
+}
 
+void LinkEdit::internalUndo()
+{
+    if (!isUndoAvailable())
+        return;
+    internalDeselect();
+    while (m_undoState > 0) {
+        const Step &step = m_history[--m_undoState];
+        switch (step.kind) {
+        case Insert:
+            replaceText(step.position, int(step.text.size()), QString());
+            m_cursor = step.position;
+            break;
+        case SetSelection:
+            m_selStart = step.selStart;
+            m_selEnd = step.selEnd;
+            m_cursor = step.position;
+            break;
+        case Remove:
+        case RemoveSelection:
+            replaceText(step.position, 0, step.text);
+            m_cursor = step.position + int(step.text.size());
+            break;
+        case Delete:
+            replaceText(step.position, 0, step.text);
+            m_cursor = step.position;
+            break;
+        case DeleteSelection:
+            replaceText(step.position, 0, step.text);
+            m_cursor = step.cursor;
+            break;
+        case Separator:
+            continue;
+        }
+        if (m_undoState > 0) {
+            const StepKind next = m_history[m_undoState - 1].kind;
+            if (next != step.kind && next < RemoveSelection
+                && (step.kind < RemoveSelection || next == Separator))
+                break;
+        }
+    }
+    m_textDirty = true;
+}
+
+void LinkEdit::internalRedo()
+{
+    if (!isRedoAvailable())
+        return;
+    internalDeselect();
+    while (m_undoState < int(m_history.size())) {
+        const Step &step = m_history[m_undoState++];
+        switch (step.kind) {
+        case Insert:
+            replaceText(step.position, 0, step.text);
+            m_cursor = step.position + int(step.text.size());
+            break;
+        case SetSelection:
+        case Separator:
+            m_selStart = step.selStart;
+            m_selEnd = step.selEnd;
+            m_cursor = step.position;
+            break;
+        case Remove:
+        case Delete:
+        case RemoveSelection:
+        case DeleteSelection:
+            replaceText(step.position, int(step.text.size()), QString());
+            m_selStart = m_selEnd = 0;
+            m_cursor = step.position;
+            break;
+        }
+        if (m_undoState < int(m_history.size())) {
+            const StepKind next = m_history[m_undoState].kind;
+            if (next != step.kind && step.kind < RemoveSelection && next != Separator
+                && (next < RemoveSelection || step.kind == Separator))
+                break;
+        }
+    }
+    m_textDirty = true;
+}
+
+void LinkEdit::finishChange(bool edited)
+{
+    if (m_textDirty) {
+        m_textDirty = false;
+        if (edited)
+            emit textEdited(m_text);
+        emit textChanged(m_text);
+    }
+    if (m_selDirty) {
+        m_selDirty = false;
+        emit selectionChanged();
+    }
+    emitCursorPositionChanged();
+    update();
+    updateMicroFocus();
+}
+
+void LinkEdit::emitCursorPositionChanged()
+{
+    if (m_cursor == m_lastCursor)
+        return;
+    const int old = m_lastCursor;
+    m_lastCursor = m_cursor;
+    restartBlinking();
+    update();
+    updateMicroFocus();
+    emit cursorPositionChanged(old, m_cursor);
     if (QAccessible::isActive()) {
-        if (!out.isEmpty()) {
-            QAccessibleTextRemoveEvent removed(this, edit.position, out);
-            QAccessible::updateAccessibility(&removed);
-        }
-        if (!in.isEmpty()) {
-            QAccessibleTextInsertEvent inserted(this, edit.position, in);
-            QAccessible::updateAccessibility(&inserted);
+        if (hasSelectedText()) {
+            QAccessibleTextSelectionEvent event(this, m_selStart, m_selEnd);
+            event.setCursorPosition(m_cursor);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextCursorEvent event(this, m_cursor);
+            QAccessible::updateAccessibility(&event);
         }
     }
-
-    const int after = edit.position + int(in.size());
-    m_cursor = m_anchor = -1; // so that the move below is told
-    invalidateLayout();
-    if (forward)
-        setCursorAndAnchor(after, after);
-    else
-        setCursorAndAnchor(edit.cursorBefore, edit.anchorBefore);
-    emit textChanged(m_text);
 }
 
 void LinkEdit::undo()
 {
-    if (m_undo.empty())
-        return;
-    Edit edit = std::move(m_undo.back());
-    m_undo.pop_back();
-    apply(edit, false);
-    m_redo.push_back(std::move(edit));
+    commitPreedit();
+    internalUndo();
+    finishChange();
 }
 
 void LinkEdit::redo()
 {
-    if (m_redo.empty())
-        return;
-    Edit edit = std::move(m_redo.back());
-    m_redo.pop_back();
-    edit.typed = false;
-    apply(edit, true);
-    m_undo.push_back(std::move(edit));
+    commitPreedit();
+    internalRedo();
+    finishChange();
 }
 
 void LinkEdit::insert(const QString &text)
 {
-    const int start = hasSelectedText() ? selectionStart() : m_cursor;
-    const int length = int(std::abs(m_cursor - m_anchor));
-    if (text.isEmpty() && length == 0)
-        return;
-    replace(start, length, text, false, true);
+    removeSelectedText();
+    internalInsert(text);
+    finishChange();
 }
 
 void LinkEdit::del()
 {
     if (hasSelectedText())
-        return insert(QString());
-    if (m_cursor < m_text.size())
-        replace(m_cursor, graphemeAfter(m_cursor) - m_cursor, QString(), false, true);
+        removeSelectedText();
+    else
+        internalDelete(graphemeAfter(m_cursor) - m_cursor, false);
+    finishChange();
 }
 
 void LinkEdit::backspace()
 {
-    if (hasSelectedText())
-        return insert(QString());
-    if (m_cursor > 0) {
-        // A letter typed with a combining mark goes mark by mark, as in QLineEdit.
-        int from = m_cursor - 1;
-        if (IsLowSurrogateAt(m_text, m_cursor - 1) || (from > 0 && m_text.at(from).isLowSurrogate()))
-            --from;
-        replace(from, m_cursor - from, QString(), false, true);
+    if (hasSelectedText()) {
+        removeSelectedText();
+    } else if (m_cursor > 0) {
+        // By code points, so that a letter typed with a combining mark goes mark by mark.
+        const int from = SurrogateSafe(m_text, m_cursor - 1, false);
+        m_cursor = from;
+        internalDelete(int(SurrogateSafe(m_text, from + 1, true)) - from, true);
     }
+    finishChange();
 }
 
 void LinkEdit::setProblem(const QString &reason)
@@ -210,70 +455,102 @@ void LinkEdit::setProblem(const QString &reason)
 
 // ---- cursor and selection ----
 
-void LinkEdit::setCursorAndAnchor(int cursor, int anchor)
+void LinkEdit::commitPreedit()
 {
-    cursor = std::clamp(cursor, 0, int(m_text.size()));
-    anchor = std::clamp(anchor, 0, int(m_text.size()));
-    const int oldCursor = m_cursor;
-    const bool hadSelection = m_cursor != m_anchor;
-    const bool selectionMoved = hadSelection != (cursor != anchor)
-                                || (cursor != anchor && (cursor != m_cursor || anchor != m_anchor));
-    m_cursor = cursor;
-    m_anchor = anchor;
-    restartBlinking();
-    ensureCursorVisible();
+    if (m_preedit.isEmpty())
+        return;
+    // The input method commits what it was composing; one that does not lets it go.
+    QGuiApplication::inputMethod()->commit();
+    if (m_preedit.isEmpty())
+        return;
+    m_preedit.clear();
+    m_preeditCursor = 0;
+    m_preeditFormats.clear();
+    m_layoutValid = false;
     update();
-    updateMicroFocus();
-    if (oldCursor != m_cursor) {
-        if (QAccessible::isActive()) {
-            QAccessibleTextCursorEvent moved(this, m_cursor);
-            QAccessible::updateAccessibility(&moved);
-        }
-        emit cursorPositionChanged(std::max(oldCursor, 0), m_cursor);
-    }
-    if (selectionMoved) {
-        if (QAccessible::isActive()) {
-            QAccessibleTextSelectionEvent selected(this, std::min(m_cursor, m_anchor),
-                                                   std::max(m_cursor, m_anchor));
-            selected.setCursorPosition(m_cursor);
-            QAccessible::updateAccessibility(&selected);
-        }
-        emit selectionChanged();
-    }
 }
 
 void LinkEdit::moveCursor(int position, bool mark)
 {
-    setCursorAndAnchor(position, mark ? m_anchor : position);
+    commitPreedit();
+    position = std::clamp(position, 0, int(m_text.size()));
+    if (position != m_cursor)
+        separate();
+    if (mark) {
+        int anchor;
+        if (m_selEnd > m_selStart && m_cursor == m_selStart)
+            anchor = m_selEnd;
+        else if (m_selEnd > m_selStart && m_cursor == m_selEnd)
+            anchor = m_selStart;
+        else
+            anchor = m_cursor;
+        m_selStart = std::min(anchor, position);
+        m_selEnd = std::max(anchor, position);
+    } else {
+        internalDeselect();
+    }
+    m_cursor = position;
+    if (mark || m_selDirty) {
+        m_selDirty = false;
+        emit selectionChanged();
+        update();
+    }
+    emitCursorPositionChanged();
 }
 
 void LinkEdit::setCursorPosition(int position)
 {
-    moveCursor(position, false);
+    if (position >= 0 && position <= m_text.size())
+        moveCursor(position, false);
 }
 
 QString LinkEdit::selectedText() const
 {
     if (!hasSelectedText())
         return {};
-    const int start = selectionStart();
-    const int length = std::abs(m_cursor - m_anchor);
-    return length == m_text.size() ? m_text : m_text.mid(start, length);
+    return m_selEnd - m_selStart == m_text.size() ? m_text : m_text.mid(m_selStart, m_selEnd - m_selStart);
 }
 
 void LinkEdit::setSelection(int start, int length)
 {
-    setCursorAndAnchor(start + length, start);
+    commitPreedit();
+    if (start < 0 || start > m_text.size())
+        return;
+    if (length > 0) {
+        if (start == m_selStart && start + length == m_selEnd && m_cursor == m_selEnd)
+            return;
+        m_selStart = start;
+        m_selEnd = std::min(start + length, int(m_text.size()));
+        m_cursor = m_selEnd;
+    } else if (length < 0) {
+        if (start == m_selEnd && start + length == m_selStart && m_cursor == m_selStart)
+            return;
+        m_selStart = std::max(start + length, 0);
+        m_selEnd = start;
+        m_cursor = m_selStart;
+    } else if (m_selStart != m_selEnd) {
+        m_selStart = m_selEnd = 0;
+        m_cursor = start;
+    } else {
+        m_cursor = start;
+        emitCursorPositionChanged();
+        return;
+    }
+    emit selectionChanged();
+    update();
+    emitCursorPositionChanged();
 }
 
 void LinkEdit::selectAll()
 {
-    setCursorAndAnchor(int(m_text.size()), 0);
+    m_selStart = m_selEnd = m_cursor = 0;
+    moveCursor(int(m_text.size()), true);
 }
 
 void LinkEdit::deselect()
 {
-    setCursorAndAnchor(m_cursor, m_cursor);
+    internalDeselect();
+    finishChange();
 }
 
 void LinkEdit::home(bool mark)
@@ -286,40 +563,98 @@ void LinkEdit::end(bool mark)
     moveCursor(int(m_text.size()), mark);
 }
 
+// The next or previous grapheme boundary, found in a stretch of the text around the
+// position that grows until the boundary lies inside it with context on both sides.
 int LinkEdit::graphemeAfter(int position) const
 {
-    return Neighbour(m_text, position, true, QTextLayout::SkipCharacters);
+    const int size = int(m_text.size());
+    if (position < 0 || position >= size)
+        return position;
+    for (int span = 64;; span *= 4) {
+        const int start = SurrogateSafe(m_text, std::max(0, position - span / 4), false);
+        const int end = SurrogateSafe(m_text, std::min(size, position + span), true);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                                   Shown(QStringView(m_text).mid(start, end - start)));
+        finder.setPosition(position - start);
+        const qsizetype next = finder.toNextBoundary();
+        if (next >= 0 && (start + next < end || end == size))
+            return start + int(next);
+        if (start == 0 && end == size)
+            return size;
+    }
 }
 
 int LinkEdit::graphemeBefore(int position) const
 {
-    return Neighbour(m_text, position, false, QTextLayout::SkipCharacters);
+    const int size = int(m_text.size());
+    if (position <= 0 || position > size)
+        return position;
+    for (int span = 64;; span *= 4) {
+        const int start = SurrogateSafe(m_text, std::max(0, position - span), false);
+        const int end = SurrogateSafe(m_text, std::min(size, position + span / 4), true);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                                   Shown(QStringView(m_text).mid(start, end - start)));
+        finder.setPosition(position - start);
+        const qsizetype previous = finder.toPreviousBoundary();
+        if (previous > 0 || (previous == 0 && start == 0))
+            return start + int(previous);
+        if (start == 0)
+            return 0;
+    }
 }
 
+// Words as QLineEdit moves over them: runs between blanks and URL punctuation, however
+// long, found by walking the text from the position.
 int LinkEdit::wordAfter(int position) const
 {
-    return Neighbour(m_text, position, true, QTextLayout::SkipWords);
+    const int size = int(m_text.size());
+    if (position < 0 || position >= size)
+        return position;
+    if (IsWordSeparator(m_text.at(position))) {
+        ++position;
+        while (position < size && IsWordSeparator(m_text.at(position)))
+            ++position;
+    } else {
+        while (position < size && !IsShownAsSpace(m_text.at(position))
+               && !IsWordSeparator(m_text.at(position)))
+            ++position;
+    }
+    while (position < size && IsShownAsSpace(m_text.at(position)))
+        ++position;
+    return position;
 }
 
 int LinkEdit::wordBefore(int position) const
 {
-    return Neighbour(m_text, position, false, QTextLayout::SkipWords);
+    if (position <= 0 || position > m_text.size())
+        return position;
+    while (position > 0 && IsShownAsSpace(m_text.at(position - 1)))
+        --position;
+    if (position > 0 && IsWordSeparator(m_text.at(position - 1))) {
+        --position;
+        while (position > 0 && IsWordSeparator(m_text.at(position - 1)))
+            --position;
+    } else {
+        while (position > 0 && !IsShownAsSpace(m_text.at(position - 1))
+               && !IsWordSeparator(m_text.at(position - 1)))
+            --position;
+    }
+    return position;
 }
 
 void LinkEdit::cursorForward(bool mark, int steps)
 {
     int position = m_cursor;
-    for (int i = 0; i < steps; ++i)
+    for (; steps > 0; --steps)
         position = graphemeAfter(position);
+    for (; steps < 0; ++steps)
+        position = graphemeBefore(position);
     moveCursor(position, mark);
 }
 
 void LinkEdit::cursorBackward(bool mark, int steps)
 {
-    int position = m_cursor;
-    for (int i = 0; i < steps; ++i)
-        position = graphemeBefore(position);
-    moveCursor(position, mark);
+    cursorForward(mark, -steps);
 }
 
 void LinkEdit::cursorWordForward(bool mark)
@@ -334,187 +669,303 @@ void LinkEdit::cursorWordBackward(bool mark)
 
 void LinkEdit::selectWordAt(int position)
 {
-    const int start = std::max(0, position - Neighbourhood);
-    const int end = std::min<int>(int(m_text.size()), position + Neighbourhood);
-    const QString near = m_text.mid(start, end - start);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, near);
-    words.setPosition(position - start);
-    const qsizetype from = words.isAtBoundary() ? position - start : words.toPreviousBoundary();
-    words.setPosition(position - start);
-    qsizetype to = words.toNextBoundary();
-    if (to < 0)
-        to = near.size();
-    setCursorAndAnchor(start + int(to), start + int(std::max<qsizetype>(from, 0)));
+    int next = position + 1;
+    if (next > m_text.size())
+        --next;
+    const int start = wordBefore(next);
+    moveCursor(start, false);
+    int end = wordAfter(start);
+    while (end > position && m_text.at(end - 1).isSpace())
+        --end;
+    moveCursor(end, true);
+}
+
+Qt::LayoutDirection LinkEdit::textDirection() const
+{
+    // The first strong character decides, as for QLineEdit; it is looked for again only
+    // after an edit at or before it.
+    if (m_directionScanEnd < 0) {
+        int isolates = 0;
+        int i = 0;
+        m_rightToLeft = false;
+        const int size = int(m_text.size());
+        for (; i < size; ++i) {
+            char32_t c = m_text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < size && m_text.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(m_text.at(i), m_text.at(i + 1));
+            const QChar::Direction direction = QChar::direction(c);
+            if (direction == QChar::DirRLI || direction == QChar::DirLRI || direction == QChar::DirFSI)
+                ++isolates;
+            else if (direction == QChar::DirPDI && isolates)
+                --isolates;
+            else if (!isolates && direction == QChar::DirL)
+                break;
+            else if (!isolates && (direction == QChar::DirR || direction == QChar::DirAL)) {
+                m_rightToLeft = true;
+                break;
+            }
+        }
+        m_directionScanEnd = i;
+    }
+    return m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 // ---- the clipboard ----
 
-void LinkEdit::copy() const
+void LinkEdit::copyTo(int mode) const
 {
-    if (hasSelectedText())
-        QGuiApplication::clipboard()->setText(selectedText());
+    const QString selected = selectedText();
+    if (!selected.isEmpty())
+        QGuiApplication::clipboard()->setText(selected, QClipboard::Mode(mode));
 }
 
-void LinkEdit::cut()
+void LinkEdit::copy() const
 {
-    if (!hasSelectedText())
-        return;
-    copy();
-    insert(QString());
+    copyTo(QClipboard::Clipboard);
+}
+
+void LinkEdit::pasteFrom(int mode)
+{
+    const QString clip = QGuiApplication::clipboard()->text(QClipboard::Mode(mode));
+    if (!clip.isEmpty() || hasSelectedText()) {
+        separate(); // a paste is an undo step of its own
+        insert(clip);
+        separate();
+    }
 }
 
 void LinkEdit::paste()
 {
-    const QString clip = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    if (!clip.isEmpty() || hasSelectedText())
-        insert(clip);
+    pasteFrom(QClipboard::Clipboard);
 }
 
-void LinkEdit::copyToSelectionClipboard() const
+void LinkEdit::cut()
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelectedText() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    if (hasSelectedText()) {
+        copy();
+        del();
+    }
 }
 
 // ---- what is shown ----
 
-QRect LinkEdit::contentsArea() const
+QRect LinkEdit::contentsRect() const
 {
     QStyleOptionFrame option;
     option.initFrom(this);
+    option.rect = rect();
     option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
-    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    option.features = QStyleOptionFrame::None;
+    return style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+}
+
+QRect LinkEdit::lineRect() const
+{
+    const QRect r = contentsRect();
     const QFontMetrics metrics(font());
-    const int top = inside.y() + (inside.height() - metrics.height() + 1) / 2;
-    return QRect(inside.x() + HorizontalMargin, top, inside.width() - 2 * HorizontalMargin, metrics.height());
+    return QRect(r.x() + HorizontalMargin, m_vscroll, r.width() - 2 * HorizontalMargin, metrics.height());
 }
 
-QPointF LinkEdit::textOrigin() const
+void LinkEdit::layOutSlice(int start, int end) const
 {
-    return contentsArea().topLeft();
+    start = SurrogateSafe(m_text, start, false);
+    end = SurrogateSafe(m_text, end, true);
+    m_sliceStart = start;
+    m_sliceEnd = end;
+    m_layout.clearLayout();
+    m_layout.setText(Shown(QStringView(m_text).mid(start, end - start)));
+    m_layout.setFont(font());
+    QTextOption option;
+    option.setTextDirection(textDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    m_layout.setTextOption(option);
+    const bool preeditHere = !m_preedit.isEmpty() && m_cursor >= start && m_cursor <= end;
+    m_layout.setPreeditArea(preeditHere ? m_cursor - start : -1, preeditHere ? m_preedit : QString());
+    QList<QTextLayout::FormatRange> formats;
+    if (preeditHere) {
+        for (QTextLayout::FormatRange range : m_preeditFormats) {
+            range.start += m_cursor - start;
+            formats += range;
+        }
+    }
+    m_layout.setFormats(formats);
+    m_layout.beginLayout();
+    m_layout.createLine();
+    m_layout.endLayout();
+    m_layoutValid = true;
 }
 
-void LinkEdit::invalidateLayout()
+qreal LinkEdit::xOf(int position) const
 {
-    m_layoutValid = false;
+    return m_layout.lineAt(0).cursorToX(std::clamp(position, m_sliceStart, m_sliceEnd) - m_sliceStart);
+}
+
+bool LinkEdit::sliceCovers(int position) const
+{
+    return position >= m_sliceStart && position <= m_sliceEnd;
+}
+
+bool LinkEdit::sliceReachesVisualLeft() const
+{
+    return textDirection() == Qt::LeftToRight ? m_sliceStart == 0 : m_sliceEnd == m_text.size();
+}
+
+bool LinkEdit::sliceReachesVisualRight() const
+{
+    return textDirection() == Qt::LeftToRight ? m_sliceEnd == m_text.size() : m_sliceStart == 0;
+}
+
+bool LinkEdit::sliceHasRoomAroundView() const
+{
+    const int width = lineRect().width();
+    const qreal natural = m_layout.lineAt(0).naturalTextWidth();
+    return (sliceReachesVisualLeft() || m_hscroll >= width)
+           && (sliceReachesVisualRight() || natural - (m_hscroll + width) >= width);
+}
+
+// Lays out a new slice around `center` with at least three views of text on either side
+// where the text has them, keeping what is shown where it is.
+void LinkEdit::moveSliceTo(int center) const
+{
+    const int size = int(m_text.size());
+    const int width = std::max(lineRect().width(), 1);
+    int common = -1;
+    qreal commonX = 0;
+    if (m_layoutValid) {
+        common = m_sliceStart + m_layout.lineAt(0).xToCursor(m_hscroll, QTextLine::CursorBetweenCharacters);
+        commonX = xOf(common);
+    }
+    for (int half = WholeTextLimit / 2;; half *= 2) {
+        layOutSlice(std::max(0, center - half), std::min(size, center + half));
+        const qreal x = xOf(center);
+        const bool roomBefore = m_sliceStart == 0 || std::abs(x - xOf(m_sliceStart)) >= 3 * width;
+        const bool roomAfter = m_sliceEnd == size || std::abs(xOf(m_sliceEnd) - x) >= 3 * width;
+        if ((roomBefore && roomAfter) || (m_sliceStart == 0 && m_sliceEnd == size))
+            break;
+    }
+    if (common >= m_sliceStart && common <= m_sliceEnd) {
+        m_hscroll += qRound(xOf(common) - commonX);
+    } else {
+        // Nothing in common with what was shown: the cursor comes in at the edge it moved
+        // towards, as a scrolling field shows it.
+        const int cix = qRound(xOf(center));
+        m_hscroll = (common < 0 || center > common) && center > 0 ? cix - width + 1 : cix;
+    }
 }
 
 void LinkEdit::ensureLayout() const
 {
     if (m_layoutValid)
         return;
-    const qreal width = contentsArea().width();
-    const QFontMetricsF metrics(font());
-    // Enough characters to fill the field: twice what the average letter would need,
-    // more when that falls short (a run of narrow letters).
-    int count =
-        int(std::ceil(std::max<qreal>(width, 1) / std::max<qreal>(metrics.averageCharWidth(), 1))) * 2 + 8;
-    for (;;) {
-        int end = std::min<int>(int(m_text.size()), m_viewStart + count);
-        if (IsLowSurrogateAt(m_text, end))
-            ++end;
-        QString slice = m_text.mid(m_viewStart, end - m_viewStart);
-        m_layout.setText(slice);
-        m_layout.setFont(font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(layoutDirection());
-        m_layout.setTextOption(option);
-        const bool preeditHere = !m_preedit.isEmpty() && m_cursor >= m_viewStart && m_cursor <= end;
-        m_layout.setPreeditArea(preeditHere ? m_cursor - m_viewStart : -1,
-                                preeditHere ? m_preedit : QString());
-        m_layout.beginLayout();
-        QTextLine line = m_layout.createLine(); // as wide as it needs, when the layout ends
-        m_layout.endLayout();
-        m_layoutEnd = end;
-        if (end >= m_text.size() || !line.isValid() || line.naturalTextWidth() >= width)
+    const int size = int(m_text.size());
+    if (size <= WholeTextLimit) {
+        layOutSlice(0, size);
+        return;
+    }
+    if (m_sliceEnd - m_sliceStart <= SliceLimit && sliceCovers(m_cursor)) {
+        layOutSlice(m_sliceStart, m_sliceEnd);
+        if (m_sliceEnd - m_sliceStart > SliceLimit / 2 || !sliceHasRoomAroundView())
+            moveSliceTo(m_cursor);
+        return;
+    }
+    moveSliceTo(m_cursor);
+}
+
+void LinkEdit::ensureSliceAroundView() const
+{
+    ensureLayout();
+    if (!sliceCovers(m_cursor))
+        moveSliceTo(m_cursor);
+}
+
+// QLineEdit's scrolling, step for step, measured in the laid-out slice: the text is
+// aligned while it fits, and otherwise moves just enough to keep the cursor in view.
+void LinkEdit::updateScroll()
+{
+    const QRect r = contentsRect();
+    const QFontMetrics metrics(font());
+    ensureSliceAroundView();
+    const int fmHeight = std::max(
+        metrics.height(),
+        metrics.boundingRect(m_text.mid(m_sliceStart, m_sliceEnd - m_sliceStart) + m_preedit).height());
+    m_vscroll = r.y() + (r.height() - fmHeight + 1) / 2;
+    const int width = r.width() - 2 * HorizontalMargin;
+    // As QLineEdit, keeping the input method's cursor in view while it composes.
+    const int cix = qRound(m_layout.lineAt(0).cursorToX(m_cursor - m_sliceStart + m_preeditCursor));
+    const int widthUsed = qRound(m_layout.lineAt(0).naturalTextWidth()) + 1;
+    const bool whole = m_sliceStart == 0 && m_sliceEnd == m_text.size();
+    const bool rightAligned =
+        QStyle::visualAlignment(textDirection(), Qt::AlignLeft | Qt::AlignVCenter) & Qt::AlignRight;
+    if (whole && widthUsed <= width)
+        m_hscroll = rightAligned ? widthUsed - width + 1 : 0;
+    else if (cix - m_hscroll >= width)
+        m_hscroll = cix - width + 1;
+    else if (cix - m_hscroll < 0 && (!sliceReachesVisualRight() || m_hscroll < widthUsed))
+        m_hscroll = cix;
+    else if (sliceReachesVisualRight() && widthUsed - m_hscroll < width)
+        m_hscroll = widthUsed - width + 1;
+    else if (sliceReachesVisualLeft())
+        m_hscroll = std::max(0, m_hscroll);
+    if (!sliceHasRoomAroundView())
+        moveSliceTo(m_cursor);
+}
+
+int LinkEdit::xToPosition(int x) const
+{
+    ensureLayout();
+    const QRect r = contentsRect();
+    // Past an end of the slice lies more text: the slice moves there, as far as needed.
+    for (int tries = 0; tries < 64; ++tries) {
+        const int local = x - (r.x() - m_hscroll + HorizontalMargin);
+        if (local < 0 && !sliceReachesVisualLeft())
+            moveSliceTo(textDirection() == Qt::LeftToRight ? m_sliceStart : m_sliceEnd);
+        else if (local > m_layout.lineAt(0).naturalTextWidth() && !sliceReachesVisualRight())
+            moveSliceTo(textDirection() == Qt::LeftToRight ? m_sliceEnd : m_sliceStart);
+        else
             break;
-        count *= 2;
     }
-    m_layoutValid = true;
-}
-
-int LinkEdit::startShowingEndAt(int end) const
-{
-    const qreal width = contentsArea().width() - style()->pixelMetric(QStyle::PM_TextCursorWidth) - 1;
-    const QFontMetricsF metrics(font());
-    int count =
-        int(std::ceil(std::max<qreal>(width, 1) / std::max<qreal>(metrics.averageCharWidth(), 1))) * 2 + 8;
-    for (;;) {
-        int start = std::max(0, end - count);
-        if (IsLowSurrogateAt(m_text, start))
-            --start;
-        QTextLayout layout(m_text.mid(start, end - start), font());
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        if (!line.isValid())
-            return start;
-        const qreal total = line.naturalTextWidth();
-        if (total <= width) {
-            if (start == 0)
-                return 0;
-            count *= 2;
-            continue;
-        }
-        int first = line.xToCursor(total - width, QTextLine::CursorBetweenCharacters);
-        if (line.cursorToX(first) < total - width)
-            first = layout.nextCursorPosition(first);
-        return start + first;
-    }
-}
-
-void LinkEdit::ensureCursorVisible()
-{
-    const int before = m_viewStart;
-    const qreal width = contentsArea().width() - style()->pixelMetric(QStyle::PM_TextCursorWidth);
-    if (m_cursor < m_viewStart) {
-        m_viewStart = m_cursor;
-    } else {
-        ensureLayout();
-        if (m_cursor > m_layoutEnd || m_layout.lineAt(0).cursorToX(m_cursor - m_viewStart) > width)
-            m_viewStart = startShowingEndAt(m_cursor);
-    }
-    if (m_viewStart != before)
-        invalidateLayout();
-    // No empty room on the right while text is hidden on the left.
-    if (m_viewStart > 0) {
-        ensureLayout();
-        if (m_layoutEnd == m_text.size() && m_layout.lineAt(0).naturalTextWidth() < width) {
-            m_viewStart = std::min(m_viewStart, startShowingEndAt(int(m_text.size())));
-            invalidateLayout();
-        }
-    }
+    const int local = x - (r.x() - m_hscroll + HorizontalMargin);
+    const int position = m_layout.lineAt(0).xToCursor(local, QTextLine::CursorBetweenCharacters);
+    return std::clamp(m_sliceStart + position, 0, int(m_text.size()));
 }
 
 int LinkEdit::positionAt(qreal x) const
 {
-    ensureLayout();
-    const QTextLine line = m_layout.lineAt(0);
-    if (!line.isValid())
-        return m_viewStart;
-    const qreal local = x - textOrigin().x();
-    int position = line.xToCursor(local, QTextLine::CursorBetweenCharacters);
-    if (!m_preedit.isEmpty() && m_cursor >= m_viewStart && m_cursor <= m_layoutEnd
-        && position > m_cursor - m_viewStart)
-        position = std::max(m_cursor - m_viewStart, position - int(m_preedit.size()));
-    return std::clamp(m_viewStart + position, 0, int(m_text.size()));
+    return xToPosition(qRound(x));
 }
 
 QRect LinkEdit::cursorRect() const
 {
-    ensureLayout();
-    const QRect area = contentsArea();
+    ensureSliceAroundView();
+    const QRect r = contentsRect();
     const QTextLine line = m_layout.lineAt(0);
-    int local = std::clamp(m_cursor - m_viewStart, 0, m_layoutEnd - m_viewStart);
-    if (!m_preedit.isEmpty())
-        local += m_preeditCursor;
-    const qreal x = line.isValid() ? line.cursorToX(local) : 0;
-    const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth);
-    return QRect(int(area.x() + x) - 2, area.y(), cursorWidth + 4, area.height());
+    const int cix = qRound(line.cursorToX(m_cursor - m_sliceStart + m_preeditCursor));
+    const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    const QRect inLine(cix - 5, 0, cursorWidth + 9, qRound(line.height()) + 1);
+    return inLine.translated(r.x() - m_hscroll + HorizontalMargin,
+                             m_vscroll - qRound(line.ascent()) + QFontMetrics(font()).ascent());
+}
+
+QRect LinkEdit::characterRect(int offset) const
+{
+    if (offset < 0 || offset >= m_text.size())
+        return {};
+    ensureSliceAroundView();
+    const QFontMetrics metrics(font());
+    const QRect r = contentsRect();
+    const int origin = r.x() - m_hscroll + HorizontalMargin;
+    int x;
+    if (sliceCovers(offset)) {
+        x = origin + int(xOf(offset));
+    } else {
+        // Far out of view: where it would be at the average width of a letter.
+        const int edge = offset < m_sliceStart ? m_sliceStart : m_sliceEnd;
+        const int sign = (offset < m_sliceStart) == (textDirection() == Qt::LeftToRight) ? -1 : 1;
+        x = origin + qRound(xOf(edge)) + sign * std::abs(edge - offset) * metrics.averageCharWidth();
+    }
+    return QRect(x, m_vscroll, metrics.horizontalAdvance(QString(m_text.at(offset))), metrics.height());
 }
 
 void LinkEdit::paintEvent(QPaintEvent *)
@@ -526,10 +977,10 @@ void LinkEdit::paintEvent(QPaintEvent *)
     option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 
-    ensureLayout();
-    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QRect inside = contentsRect();
     if (!m_problem.isEmpty()) {
         // A fifth of red in the field's own background: pink on a light theme, dark red on
         // a dark one, the text readable on either.
@@ -538,58 +989,45 @@ void LinkEdit::paintEvent(QPaintEvent *)
         painter.fillRect(inside, tint);
     }
     painter.setClipRect(inside);
-    const QPointF origin = textOrigin();
+    updateScroll();
     const QPalette &colours = palette();
     painter.setPen(colours.color(QPalette::Text));
+    const QTextLine line = m_layout.lineAt(0);
+    const QPoint topLeft = QPoint(inside.x() + HorizontalMargin, m_vscroll)
+                           - QPoint(m_hscroll, qRound(line.ascent()) - QFontMetrics(font()).ascent());
 
-    QList<QTextLayout::FormatRange> formats;
+    QList<QTextLayout::FormatRange> selections;
     if (hasSelectedText()) {
-        const int from = std::max(selectionStart(), m_viewStart);
-        const int to = std::min(std::max(m_cursor, m_anchor), m_layoutEnd);
+        const int from = std::max(m_selStart, m_sliceStart);
+        const int to = std::min(m_selEnd, m_sliceEnd);
         if (from < to) {
             QTextLayout::FormatRange selected;
-            selected.start = from - m_viewStart;
+            selected.start = from - m_sliceStart;
             selected.length = to - from;
             selected.format.setBackground(colours.brush(QPalette::Highlight));
             selected.format.setForeground(colours.brush(QPalette::HighlightedText));
-            formats += selected;
+            selections += selected;
         }
     }
-    if (!m_preedit.isEmpty()) {
-        for (const QInputMethodEvent::Attribute &attribute : m_preeditAttributes) {
-            if (attribute.type != QInputMethodEvent::TextFormat)
-                continue;
-            QTextLayout::FormatRange range;
-            range.start = m_cursor - m_viewStart + attribute.start;
-            range.length = attribute.length;
-            range.format = attribute.value.value<QTextFormat>().toCharFormat();
-            if (range.format.isValid())
-                formats += range;
-        }
-    }
-    m_layout.draw(&painter, origin, formats, inside);
+    m_layout.draw(&painter, topLeft, selections, inside);
 
-    if (hasFocus() && m_cursorShown && m_cursor >= m_viewStart && m_cursor <= m_layoutEnd) {
-        int local = m_cursor - m_viewStart;
-        if (!m_preedit.isEmpty())
-            local += m_preeditCursor;
-        m_layout.drawCursor(&painter, origin, local, style()->pixelMetric(QStyle::PM_TextCursorWidth));
-    }
+    if (m_cursorVisible && m_cursorShown && !m_hideCursor && sliceCovers(m_cursor))
+        m_layout.drawCursor(&painter, topLeft, m_cursor - m_sliceStart + m_preeditCursor,
+                            style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this));
 }
 
 void LinkEdit::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    invalidateLayout();
-    ensureCursorVisible();
+    if (m_text.size() > WholeTextLimit)
+        m_layoutValid = false;
 }
 
 void LinkEdit::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
         || event->type() == QEvent::LayoutDirectionChange) {
-        invalidateLayout();
-        ensureCursorVisible();
+        m_layoutValid = false;
         update();
     }
     QWidget::changeEvent(event);
@@ -623,7 +1061,7 @@ void LinkEdit::restartBlinking()
 {
     m_cursorShown = true;
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flash > 0)
+    if (hasFocus() && flash >= 2)
         m_blink.start(flash / 2);
     else
         m_blink.stop();
@@ -631,61 +1069,54 @@ void LinkEdit::restartBlinking()
 
 // ---- the keyboard ----
 
-namespace {
-
-// The keys a field keeps for itself even where the window has a shortcut on them.
-bool IsEditingKey(const QKeyEvent *key)
-{
-    static const QKeySequence::StandardKey editing[] = {QKeySequence::Copy,
-                                                        QKeySequence::Paste,
-                                                        QKeySequence::Cut,
-                                                        QKeySequence::Redo,
-                                                        QKeySequence::Undo,
-                                                        QKeySequence::MoveToNextWord,
-                                                        QKeySequence::MoveToPreviousWord,
-                                                        QKeySequence::MoveToStartOfLine,
-                                                        QKeySequence::MoveToEndOfLine,
-                                                        QKeySequence::MoveToStartOfDocument,
-                                                        QKeySequence::MoveToEndOfDocument,
-                                                        QKeySequence::SelectNextWord,
-                                                        QKeySequence::SelectPreviousWord,
-                                                        QKeySequence::SelectStartOfLine,
-                                                        QKeySequence::SelectEndOfLine,
-                                                        QKeySequence::SelectStartOfDocument,
-                                                        QKeySequence::SelectEndOfDocument,
-                                                        QKeySequence::SelectAll,
-                                                        QKeySequence::DeleteStartOfWord,
-                                                        QKeySequence::DeleteEndOfWord,
-                                                        QKeySequence::DeleteEndOfLine,
-                                                        QKeySequence::Delete,
-                                                        QKeySequence::Backspace};
-    for (const QKeySequence::StandardKey standard : editing)
-        if (key->matches(standard))
-            return true;
-    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (held == Qt::NoModifier || held == Qt::GroupSwitchModifier) {
-        switch (key->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete:
-            return true;
-        default:
-            return !key->text().isEmpty() && key->text().front().isPrint();
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 bool LinkEdit::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
+        // The keys a field keeps for itself even where the window has a shortcut on them,
+        // as QLineEdit keeps them.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (IsEditingKey(key)) {
+        static const QKeySequence::StandardKey kept[] = {QKeySequence::Copy,
+                                                         QKeySequence::MoveToNextWord,
+                                                         QKeySequence::MoveToPreviousWord,
+                                                         QKeySequence::MoveToStartOfLine,
+                                                         QKeySequence::MoveToEndOfLine,
+                                                         QKeySequence::MoveToStartOfDocument,
+                                                         QKeySequence::MoveToEndOfDocument,
+                                                         QKeySequence::SelectNextWord,
+                                                         QKeySequence::SelectPreviousWord,
+                                                         QKeySequence::SelectStartOfLine,
+                                                         QKeySequence::SelectEndOfLine,
+                                                         QKeySequence::SelectStartOfBlock,
+                                                         QKeySequence::SelectEndOfBlock,
+                                                         QKeySequence::SelectStartOfDocument,
+                                                         QKeySequence::SelectAll,
+                                                         QKeySequence::SelectEndOfDocument,
+                                                         QKeySequence::Paste,
+                                                         QKeySequence::Cut,
+                                                         QKeySequence::Redo,
+                                                         QKeySequence::Undo,
+                                                         QKeySequence::DeleteCompleteLine};
+        bool keep = std::any_of(std::begin(kept), std::end(kept),
+                                [key](QKeySequence::StandardKey standard) { return key->matches(standard); });
+        const Qt::KeyboardModifiers held = key->modifiers();
+        if (!keep && (held == Qt::NoModifier || held == Qt::ShiftModifier || held == Qt::KeypadModifier)) {
+            if (key->key() < Qt::Key_Escape)
+                keep = true;
+            else
+                switch (key->key()) {
+                case Qt::Key_Delete:
+                case Qt::Key_Backspace:
+                case Qt::Key_Home:
+                case Qt::Key_End:
+                case Qt::Key_Left:
+                case Qt::Key_Right:
+                    keep = true;
+                    break;
+                default:
+                    break;
+                }
+        }
+        if (keep) {
             key->accept();
             return true;
         }
@@ -693,118 +1124,181 @@ bool LinkEdit::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void LinkEdit::keyPressEvent(QKeyEvent *event)
+void LinkEdit::processKey(QKeyEvent *event)
 {
-    const int cursorBefore = m_cursor;
-    const int anchorBefore = m_anchor;
+    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
+        QGuiApplication::inputMethod()->commit();
+        event->ignore();
+        return;
+    }
+    const bool x11 = X11KeyBindings();
+    const int forward = textDirection() == Qt::LeftToRight ? 1 : -1;
+    bool unknown = false;
     if (event->matches(QKeySequence::Undo)) {
         undo();
     } else if (event->matches(QKeySequence::Redo)) {
         redo();
-    } else if (event->matches(QKeySequence::Copy)) {
-        copy();
-    } else if (event->matches(QKeySequence::Cut)) {
-        cut();
-    } else if (event->matches(QKeySequence::Paste)) {
-        paste();
     } else if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
-    } else if (event->matches(QKeySequence::MoveToNextChar)) {
-        if (hasSelectedText())
-            moveCursor(std::max(m_cursor, m_anchor), false);
-        else
-            cursorForward(false);
-    } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
-        if (hasSelectedText())
-            moveCursor(selectionStart(), false);
-        else
-            cursorBackward(false);
-    } else if (event->matches(QKeySequence::SelectNextChar)) {
-        cursorForward(true);
-    } else if (event->matches(QKeySequence::SelectPreviousChar)) {
-        cursorBackward(true);
-    } else if (event->matches(QKeySequence::MoveToNextWord)) {
-        cursorWordForward(false);
-    } else if (event->matches(QKeySequence::MoveToPreviousWord)) {
-        cursorWordBackward(false);
-    } else if (event->matches(QKeySequence::SelectNextWord)) {
-        cursorWordForward(true);
-    } else if (event->matches(QKeySequence::SelectPreviousWord)) {
-        cursorWordBackward(true);
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::Paste)) {
+        const bool selection = x11 && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)
+                               && event->key() == Qt::Key_Insert;
+        pasteFrom(selection ? QClipboard::Selection : QClipboard::Clipboard);
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        setSelection(m_cursor, int(m_text.size()));
+        copy();
+        del();
     } else if (event->matches(QKeySequence::MoveToStartOfLine)
-               || event->matches(QKeySequence::MoveToStartOfBlock)
-               || event->matches(QKeySequence::MoveToStartOfDocument)) {
+               || event->matches(QKeySequence::MoveToStartOfBlock)) {
         home(false);
-    } else if (event->matches(QKeySequence::MoveToEndOfLine) || event->matches(QKeySequence::MoveToEndOfBlock)
-               || event->matches(QKeySequence::MoveToEndOfDocument)) {
+    } else if (event->matches(QKeySequence::MoveToEndOfLine)
+               || event->matches(QKeySequence::MoveToEndOfBlock)) {
         end(false);
     } else if (event->matches(QKeySequence::SelectStartOfLine)
-               || event->matches(QKeySequence::SelectStartOfBlock)
-               || event->matches(QKeySequence::SelectStartOfDocument)) {
+               || event->matches(QKeySequence::SelectStartOfBlock)) {
         home(true);
-    } else if (event->matches(QKeySequence::SelectEndOfLine) || event->matches(QKeySequence::SelectEndOfBlock)
-               || event->matches(QKeySequence::SelectEndOfDocument)) {
+    } else if (event->matches(QKeySequence::SelectEndOfLine)
+               || event->matches(QKeySequence::SelectEndOfBlock)) {
         end(true);
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        if (hasSelectedText())
-            del();
-        else if (const int from = wordBefore(m_cursor); from < m_cursor)
-            replace(from, m_cursor - from, QString(), false, true);
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        if (hasSelectedText())
-            del();
-        else if (const int to = wordAfter(m_cursor); to > m_cursor)
-            replace(m_cursor, to - m_cursor, QString(), false, true);
-    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        if (m_cursor < m_text.size())
-            replace(m_cursor, int(m_text.size()) - m_cursor, QString(), false, true);
+    } else if (event->matches(QKeySequence::MoveToNextChar)) {
+        if (hasSelectedText() && x11)
+            moveCursor(m_selEnd, false);
+        else
+            cursorForward(false, forward);
+    } else if (event->matches(QKeySequence::SelectNextChar)) {
+        cursorForward(true, forward);
+    } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
+        if (hasSelectedText() && x11)
+            moveCursor(m_selStart, false);
+        else
+            cursorForward(false, -forward);
+    } else if (event->matches(QKeySequence::SelectPreviousChar)) {
+        cursorForward(true, -forward);
+    } else if (event->matches(QKeySequence::MoveToNextWord)) {
+        forward > 0 ? cursorWordForward(false) : cursorWordBackward(false);
+    } else if (event->matches(QKeySequence::MoveToPreviousWord)) {
+        forward > 0 ? cursorWordBackward(false) : cursorWordForward(false);
+    } else if (event->matches(QKeySequence::SelectNextWord)) {
+        forward > 0 ? cursorWordForward(true) : cursorWordBackward(true);
+    } else if (event->matches(QKeySequence::SelectPreviousWord)) {
+        forward > 0 ? cursorWordBackward(true) : cursorWordForward(true);
     } else if (event->matches(QKeySequence::Delete)) {
         del();
-    } else if (event->key() == Qt::Key_Backspace
-               && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        cursorWordForward(true);
+        if (hasSelectedText())
+            del();
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        cursorWordBackward(true);
+        if (hasSelectedText())
+            del();
+    } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        setSelection(0, int(m_text.size()));
+        copy();
+        del();
+    } else if (event->modifiers() & Qt::ControlModifier) {
+        if (event->key() == Qt::Key_Backspace) {
+            cursorWordBackward(true);
+            del();
+        } else {
+            unknown = true;
+        }
+    } else if (event->key() == Qt::Key_Backspace) {
         backspace();
     } else {
-        const QString typed = event->text();
-        const Qt::KeyboardModifiers held = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        const bool printable = !typed.isEmpty() && std::all_of(typed.cbegin(), typed.cend(), [](QChar c) {
-            return c.isPrint() || c.isSurrogate();
-        });
-        if (!printable || (held != Qt::NoModifier && held != Qt::GroupSwitchModifier)) {
-            // Enter, Escape, Up and Down belong to the window.
-            event->ignore();
-            return;
-        }
-        const int start = hasSelectedText() ? selectionStart() : m_cursor;
-        replace(start, std::abs(m_cursor - m_anchor), typed, !hasSelectedText(), true);
+        unknown = true;
     }
-    // A selection made by keys is X's primary selection too, as one made by the mouse.
-    if (hasSelectedText() && (m_cursor != cursorBefore || m_anchor != anchorBefore))
-        copyToSelectionClipboard();
+
+    if (event->key() == Qt::Key_Direction_L || event->key() == Qt::Key_Direction_R)
+        unknown = false;
+
+    if (unknown && IsAcceptableInput(event)) {
+        insert(event->text());
+        event->accept();
+        return;
+    }
+    if (unknown) {
+        event->ignore();
+        return;
+    }
+    // What the keys selected is X's primary selection too, as a mouse selection is.
+    if (QGuiApplication::clipboard()->supportsSelection())
+        copyTo(QClipboard::Selection);
     event->accept();
+}
+
+void LinkEdit::keyPressEvent(QKeyEvent *event)
+{
+    processKey(event);
+    if (event->isAccepted())
+        restartBlinking();
 }
 
 void LinkEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (event->replacementLength() > 0 || !event->commitString().isEmpty()) {
-        if (event->replacementLength() > 0) {
-            const int from = std::clamp(m_cursor + event->replacementStart(), 0, int(m_text.size()));
-            const int length = std::min(event->replacementLength(), int(m_text.size()) - from);
-            setCursorAndAnchor(from + length, from);
+    const bool gettingInput = !event->commitString().isEmpty() || event->preeditString() != m_preedit
+                              || event->replacementLength() > 0;
+    bool selectionChange = false;
+    if (gettingInput)
+        removeSelectedText();
+
+    int cursorAfter = m_cursor;
+    if (event->replacementStart() <= 0)
+        cursorAfter += int(event->commitString().size())
+                       - std::min(-event->replacementStart(), event->replacementLength());
+    m_cursor = std::max(0, m_cursor + event->replacementStart());
+    if (event->replacementLength()) {
+        m_selStart = m_cursor;
+        m_selEnd = std::min(int(m_text.size()), m_selStart + event->replacementLength());
+        removeSelectedText();
+    }
+    if (!event->commitString().isEmpty())
+        internalInsert(event->commitString());
+    else
+        m_cursor = std::clamp(cursorAfter, 0, int(m_text.size()));
+
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type != QInputMethodEvent::Selection)
+            continue;
+        m_cursor = std::clamp(attribute.start + attribute.length, 0, int(m_text.size()));
+        if (attribute.length) {
+            m_selStart = std::clamp(attribute.start, 0, int(m_text.size()));
+            m_selEnd = m_cursor;
+            if (m_selEnd < m_selStart)
+                std::swap(m_selStart, m_selEnd);
+            selectionChange = true;
+        } else {
+            selectionChange |= m_selStart != m_selEnd;
+            m_selStart = m_selEnd = 0;
         }
-        m_preedit.clear();
-        insert(event->commitString());
     }
     m_preedit = event->preeditString();
-    m_preeditAttributes = event->attributes();
     m_preeditCursor = int(m_preedit.size());
-    for (const QInputMethodEvent::Attribute &attribute : m_preeditAttributes) {
-        if (attribute.type == QInputMethodEvent::Cursor)
+    m_hideCursor = false;
+    m_preeditFormats.clear();
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
             m_preeditCursor = attribute.start;
-        else if (attribute.type == QInputMethodEvent::Selection && m_preedit.isEmpty())
-            setCursorAndAnchor(attribute.start + attribute.length, attribute.start);
+            m_hideCursor = !attribute.length;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid())
+                m_preeditFormats.append({attribute.start, attribute.length, format});
+        }
     }
-    invalidateLayout();
-    ensureCursorVisible();
+    if (m_preedit.isEmpty())
+        m_preeditCursor = 0;
+    m_layoutValid = false;
+    if (gettingInput)
+        finishChange();
+    else
+        emitCursorPositionChanged();
+    if (selectionChange)
+        emit selectionChanged();
     update();
     updateMicroFocus();
     event->accept();
@@ -813,8 +1307,10 @@ void LinkEdit::inputMethodEvent(QInputMethodEvent *event)
 QVariant LinkEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // Input methods are given the text near the cursor, not a pasted document.
-    const int around = std::max(0, m_cursor - Neighbourhood);
-    const int aroundEnd = std::min<int>(int(m_text.size()), m_cursor + Neighbourhood);
+    constexpr int Around = 256;
+    const int around = std::max(0, m_cursor - Around);
+    const int aroundEnd = std::min<int>(int(m_text.size()), m_cursor + Around);
+    const int anchor = !hasSelectedText() ? m_cursor : (m_selStart == m_cursor ? m_selEnd : m_selStart);
     switch (query) {
     case Qt::ImEnabled:
         return isEnabled();
@@ -827,7 +1323,7 @@ QVariant LinkEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorPosition:
         return m_cursor - around;
     case Qt::ImAnchorPosition:
-        return std::clamp(m_anchor, around, aroundEnd) - around;
+        return std::clamp(anchor, around, aroundEnd) - around;
     case Qt::ImSurroundingText:
         return m_text.mid(around, aroundEnd - around);
     case Qt::ImCurrentSelection:
@@ -851,63 +1347,132 @@ QVariant LinkEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void LinkEdit::mousePressEvent(QMouseEvent *event)
 {
-    const int position = positionAt(event->position().x());
-    if (event->button() == Qt::LeftButton) {
-        if (m_tripleClick.isActive()
-            && (event->position().toPoint() - m_doubleClickPoint).manhattanLength()
-                   < QApplication::startDragDistance()) {
-            selectAll();
-            copyToSelectionClipboard();
+    m_mousePressPoint = event->position().toPoint();
+    if (!m_preedit.isEmpty()) {
+        // A click on what the input method is composing is the input method's.
+        const int at = xToPosition(m_mousePressPoint.x()) - m_cursor;
+        if (at >= 0 && at <= m_preedit.size())
             return;
-        }
-        moveCursor(position, event->modifiers() & Qt::ShiftModifier);
-        m_selecting = true;
-    } else if (event->button() == Qt::MiddleButton) {
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection()) {
-            const QString chosen = clipboard->text(QClipboard::Selection);
-            if (!chosen.isEmpty()) {
-                setCursorAndAnchor(position, position);
-                insert(chosen);
-            }
-        }
-    } else {
-        event->ignore();
     }
+    if (event->button() == Qt::RightButton) {
+        event->ignore();
+        return;
+    }
+    if (m_tripleClick.isActive()
+        && (m_mousePressPoint - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        selectAll();
+        return;
+    }
+    const bool mark = event->modifiers() & Qt::ShiftModifier;
+    moveCursor(xToPosition(m_mousePressPoint.x()), mark);
 }
 
 void LinkEdit::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_selecting && (event->buttons() & Qt::LeftButton))
-        moveCursor(positionAt(event->position().x()), true);
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    // Past either edge the position lies in text out of view, and the field scrolls to it.
+    moveCursor(xToPosition(event->position().toPoint().x()), true);
 }
 
 void LinkEdit::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_selecting = false;
-        copyToSelectionClipboard();
+    if (!m_preedit.isEmpty()) {
+        const int at = xToPosition(event->position().toPoint().x()) - m_cursor;
+        if (at >= 0 && at <= m_preedit.size()) {
+            QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, at);
+            return;
+        }
+    }
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        if (event->button() == Qt::LeftButton) {
+            copyTo(QClipboard::Selection);
+        } else if (event->button() == Qt::MiddleButton) {
+            deselect();
+            pasteFrom(QClipboard::Selection);
+        }
     }
 }
 
 void LinkEdit::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
-        return QWidget::mouseDoubleClickEvent(event);
-    selectWordAt(positionAt(event->position().x()));
-    copyToSelectionClipboard();
-    m_doubleClickPoint = event->position().toPoint();
+        return;
+    int position = xToPosition(event->position().toPoint().x());
+    if (!m_preedit.isEmpty()) {
+        const int preeditAt = m_cursor;
+        const int onPreedit = position - m_cursor;
+        const int preeditLength = int(m_preedit.size());
+        const int before = int(m_text.size());
+        commitPreedit();
+        const int grown = int(m_text.size()) - before;
+        if (onPreedit >= 0 && onPreedit <= preeditLength)
+            position = grown == 0 ? -1 : std::clamp(position, preeditAt, preeditAt + grown);
+        else if (position > preeditAt)
+            position += grown - preeditLength;
+    }
+    if (position >= 0)
+        selectWordAt(position);
+    m_tripleClickPoint = event->position().toPoint();
     m_tripleClick.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
+
+// ---- drag and drop ----
+
+void LinkEdit::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasFormat(u"text/plain"_s)) {
+        event->acceptProposedAction();
+        moveCursor(xToPosition(event->position().toPoint().x()), false);
+        m_cursorVisible = true;
+        update();
+    }
+}
+
+void LinkEdit::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragMoveEvent(event);
+}
+
+void LinkEdit::dragLeaveEvent(QDragLeaveEvent *)
+{
+    if (m_cursorVisible) {
+        m_cursorVisible = false;
+        update();
+    }
+}
+
+void LinkEdit::dropEvent(QDropEvent *event)
+{
+    const QString dropped = event->mimeData()->text();
+    if (dropped.isNull()) {
+        event->ignore();
+        update();
+        return;
+    }
+    const int position = xToPosition(event->position().toPoint().x());
+    moveCursor(position, false);
+    m_cursorVisible = hasFocus();
+    event->acceptProposedAction();
+    insert(dropped);
+}
+
+// ---- focus ----
 
 void LinkEdit::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
     // As QLineEdit: coming in by Tab or by its label's key selects the whole link.
-    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-         || reason == Qt::ShortcutFocusReason)
-        && !hasSelectedText())
-        selectAll();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason) {
+        if (!hasSelectedText())
+            selectAll();
+        else
+            updateMicroFocus();
+    } else if (reason == Qt::MouseFocusReason) {
+        updateMicroFocus();
+    }
+    m_cursorVisible = true;
     restartBlinking();
     update();
     QWidget::focusInEvent(event);
@@ -918,8 +1483,8 @@ void LinkEdit::focusOutEvent(QFocusEvent *event)
     const Qt::FocusReason reason = event->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
         deselect();
+    m_cursorVisible = false;
     m_blink.stop();
-    m_cursorShown = false;
     update();
     QWidget::focusOutEvent(event);
 }
@@ -929,6 +1494,7 @@ void LinkEdit::focusOutEvent(QFocusEvent *event)
 std::unique_ptr<QMenu> LinkEdit::createContextMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(u"qt_edit_menu"_s);
     const auto add = [this, &menu](const QString &text, QKeySequence::StandardKey key, const char *name,
                                    bool enabled, auto slot) {
         QString label = text;
@@ -945,15 +1511,21 @@ std::unique_ptr<QMenu> LinkEdit::createContextMenu()
     add(tr("&Copy"), QKeySequence::Copy, "edit-copy", hasSelectedText(), &LinkEdit::copy);
     add(tr("&Paste"), QKeySequence::Paste, "edit-paste", !QGuiApplication::clipboard()->text().isEmpty(),
         &LinkEdit::paste);
-    add(tr("Delete"), QKeySequence::UnknownKey, "edit-delete", hasSelectedText(), &LinkEdit::del);
+    add(tr("Delete"), QKeySequence::UnknownKey, "edit-delete", hasSelectedText(), [this] {
+        removeSelectedText();
+        separate();
+        finishChange();
+    });
     menu->addSeparator();
     add(tr("Select All"), QKeySequence::SelectAll, "select-all",
-        !m_text.isEmpty() && std::abs(m_cursor - m_anchor) < m_text.size(), &LinkEdit::selectAll);
+        !m_text.isEmpty() && m_selEnd - m_selStart < m_text.size(), &LinkEdit::selectAll);
     return menu;
 }
 
 void LinkEdit::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (!m_preedit.isEmpty())
+        return;
     QMenu *menu = createContextMenu().release();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

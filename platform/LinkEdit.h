@@ -12,12 +12,11 @@ class QMenu;
 
 namespace brevasto {
 
-// A one-line text field for links of any length. It edits like QLineEdit (selection,
-// undo and redo, the clipboard and X11's primary selection, its context menu, input
-// methods, screen readers), but lays out and shapes only the few dozen characters it
-// shows: QLineEdit shapes the whole text on every change and every repaint, which for a
-// pasted megabyte means seconds per keystroke and a busy processor while the cursor
-// blinks.
+// A one-line text field for links of any length. It edits as QLineEdit does, event for
+// event (its keys, its undo steps, its words, its mouse, drops, input methods and screen
+// readers), but lays out and shapes only a slice of the text around what it shows:
+// QLineEdit shapes the whole text on every change and every repaint, which for a pasted
+// megabyte means seconds per keystroke and a busy processor while the cursor blinks.
 class LinkEdit : public QWidget
 {
     Q_OBJECT
@@ -32,9 +31,12 @@ public:
 
     int cursorPosition() const { return m_cursor; }
     void setCursorPosition(int position);
-    bool hasSelectedText() const { return m_cursor != m_anchor; }
+    bool hasSelectedText() const { return m_selStart < m_selEnd; }
     QString selectedText() const;
-    int selectionStart() const { return hasSelectedText() ? std::min(m_cursor, m_anchor) : -1; }
+    int selectionStart() const { return hasSelectedText() ? m_selStart : -1; }
+    int selectionEnd() const { return hasSelectedText() ? m_selEnd : -1; }
+    int selectionLength() const { return hasSelectedText() ? m_selEnd - m_selStart : -1; }
+    // From `start`, `length` characters; a negative length selects backwards.
     void setSelection(int start, int length);
 
     // Marks the text as an input problem, for the reason given as a sentence, or clears the
@@ -43,12 +45,14 @@ public:
     void setProblem(const QString &reason);
     QString problem() const { return m_problem; }
 
-    bool isUndoAvailable() const { return !m_undo.empty(); }
-    bool isRedoAvailable() const { return !m_redo.empty(); }
+    bool isUndoAvailable() const { return m_undoState > 0; }
+    bool isRedoAvailable() const { return m_undoState < int(m_history.size()); }
 
-    // Character offset nearest to the x position in widget coordinates, and back.
+    // The cursor position nearest to the x position in widget coordinates, and back.
     int positionAt(qreal x) const;
     QRect cursorRect() const;
+    // Where the character at `offset` is drawn, in widget coordinates.
+    QRect characterRect(int offset) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -93,64 +97,105 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
-    struct Edit
+    // The steps of the undo history, in QLineEdit's order of precedence: undo stops where
+    // one kind of step gives way to another, as it does there. One step here holds a run
+    // of characters that QLineEdit keeps one to a step.
+    enum StepKind { Separator, Insert, Remove, Delete, RemoveSelection, DeleteSelection, SetSelection };
+    struct Step
     {
-        int position = 0;
-        QString removed;
-        QString inserted;
-        int cursorBefore = 0;
-        int anchorBefore = 0;
-        bool typed = false; // consecutive typing undoes as one
+        StepKind kind;
+        int position;
+        QString text;
+        int selStart = 0;
+        int selEnd = 0;
+        int cursor = 0; // where undoing a DeleteSelection leaves the cursor
     };
 
-    // The one way the text changes: replaces [position, position + length) by `text`.
-    void replace(int position, int length, const QString &text, bool typed, bool byUser);
-    void apply(const Edit &edit, bool forward);
+    void addStep(Step step);
+    void separate() { m_separator = true; }
+    void internalInsert(const QString &text);
+    void internalDelete(int length, bool wasBackspace);
+    void removeSelectedText();
+    void internalDeselect();
+    void internalUndo();
+    void internalRedo();
+    void finishChange(bool edited = true);
+    void emitCursorPositionChanged();
     void moveCursor(int position, bool mark);
-    void setCursorAndAnchor(int cursor, int anchor);
-    void copyToSelectionClipboard() const;
+    void commitPreedit();
+    void copyTo(int mode) const;
+    void pasteFrom(int mode);
+    void processKey(QKeyEvent *event);
+    // The text changes only here, so the laid-out slice can follow.
+    void replaceText(int position, int removed, const QString &inserted);
+
+    // Cursor movement over the text as QLineEdit's layout sees it.
     int graphemeAfter(int position) const;
     int graphemeBefore(int position) const;
     int wordAfter(int position) const;
     int wordBefore(int position) const;
     void selectWordAt(int position);
+    Qt::LayoutDirection textDirection() const;
 
-    // What is shown: the slice of the text from m_viewStart laid out on its own.
-    QRect contentsArea() const;
+    // What is shown: the slice [m_sliceStart, m_sliceEnd) of the text laid out on its own,
+    // scrolled by m_hscroll as QLineEdit scrolls its whole text.
+    QRect contentsRect() const;
+    QRect lineRect() const;
     void ensureLayout() const;
-    void invalidateLayout();
-    void ensureCursorVisible();
-    int startShowingEndAt(int end) const;
-    QPointF textOrigin() const;
+    void layOutSlice(int start, int end) const;
+    void moveSliceTo(int center) const;
+    bool sliceCovers(int position) const;
+    bool sliceReachesVisualLeft() const;
+    bool sliceReachesVisualRight() const;
+    bool sliceHasRoomAroundView() const;
+    void ensureSliceAroundView() const;
+    qreal xOf(int position) const;
+    void updateScroll();
+    int xToPosition(int x) const;
     void restartBlinking();
     std::unique_ptr<QMenu> createContextMenu();
 
     QString m_text;
+    int m_cursor = 0;
+    int m_selStart = 0;
+    int m_selEnd = 0;
+    int m_lastCursor = 0;
+    bool m_textDirty = false;
+    bool m_selDirty = false;
+    bool m_separator = false;
+    std::vector<Step> m_history;
+    int m_undoState = 0;
+
     QString m_problem;
     QString m_plainDescription;
     bool m_describedPlainly = true;
-    int m_cursor = 0;
-    int m_anchor = 0;
-    std::vector<Edit> m_undo;
-    std::vector<Edit> m_redo;
 
-    int m_viewStart = 0;
+    mutable int m_sliceStart = 0;
+    mutable int m_sliceEnd = 0;
     mutable bool m_layoutValid = false;
-    mutable int m_layoutEnd = 0;
     mutable QTextLayout m_layout;
+    mutable int m_hscroll = 0;
+    int m_vscroll = 0;
+    mutable int m_directionScanEnd = -1; // where the first strong character stood
+    mutable bool m_rightToLeft = false;
 
     QString m_preedit;
     int m_preeditCursor = 0;
-    QList<QInputMethodEvent::Attribute> m_preeditAttributes;
+    bool m_hideCursor = false;
+    QList<QTextLayout::FormatRange> m_preeditFormats;
 
     QTimer m_blink;
     bool m_cursorShown = false;
-    bool m_selecting = false;
-    bool m_tripleClickArmed = false;
+    bool m_cursorVisible = false;
     QTimer m_tripleClick;
-    QPoint m_doubleClickPoint;
+    QPoint m_tripleClickPoint;
+    QPoint m_mousePressPoint;
 };
 
 } // namespace brevasto

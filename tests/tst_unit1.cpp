@@ -1,6 +1,7 @@
 // The main window as the user meets it: keys typed into the link field, the page read
 // back from the result area.
 
+#include "AccessibleFactory.h"
 #include "Controls.h"
 #include "FileDialog.h"
 #include "Fonts.h"
@@ -137,6 +138,8 @@ private:
 
 void tst_Unit1::initTestCase()
 {
+    // As the program's application object does.
+    brevasto::InstallAccessibleFactory();
     brevasto::SetBrowserHook([this](const QString &address) { m_opened += address; });
 }
 

@@ -5,14 +5,12 @@
 #include "Application.h"
 #include "JpegPicture.h"
 #include "Unit1.h"
+#include "VirtualDisplay.h"
 #include "WebAddresses.h"
 #include "WebLinkRows.h"
 
 #include <QClipboard>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -31,41 +29,6 @@ QStringList Opened()
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-bool Xdotool(const QStringList &arguments)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    return xdotool.waitForFinished(WaitMs) && xdotool.exitStatus() == QProcess::NormalExit
-           && xdotool.exitCode() == 0;
-}
-
-// Starts Xvfb on the first free display number; it ends with this process.
-bool StartVirtualDisplay(QProcess &xvfb, QString &display)
-{
-    for (int number = 90; number < 190; ++number) {
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            continue;
-        xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        xvfb.setProcessChannelMode(QProcess::MergedChannels);
-        xvfb.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!xvfb.waitForStarted(WaitMs))
-            return false;
-        QDeadlineTimer deadline(WaitMs);
-        while (!deadline.hasExpired() && xvfb.state() == QProcess::Running && !QFile::exists(socket))
-            xvfb.waitForFinished(50);
-        if (xvfb.state() == QProcess::Running && QFile::exists(socket)) {
-            display = QStringLiteral(":%1").arg(number);
-            return true;
-        }
-        xvfb.kill();
-        xvfb.waitForFinished(WaitMs);
-    }
-    return false;
 }
 
 } // namespace
@@ -195,6 +158,7 @@ void tst_WebLinks::linkFieldWithRealKeysAndSelection()
     QVERIFY(Form1->Memo1->lines().text().contains(QStringLiteral("http://b.example/cafe?x=1")));
 
     Form1->Edit2->setCursorPosition(12);
+    Form1->Edit2->repaint(); // it scrolls to the cursor as it paints, as QLineEdit does
     const QPoint word(Form1->Edit2->cursorRect().center());
     const QPoint at = Form1->Edit2->mapToGlobal(word);
     QVERIFY(Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -205,6 +169,7 @@ void tst_WebLinks::linkFieldWithRealKeysAndSelection()
 
     QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("End")}));
     QTRY_COMPARE(Form1->Edit2->cursorPosition(), int(Form1->Edit2->text().size()));
+    Form1->Edit2->repaint();
     const QPoint end = Form1->Edit2->mapToGlobal(Form1->Edit2->cursorRect().center() + QPoint(3, 0));
     QVERIFY(Xdotool({QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()),
                      QStringLiteral("click"), QStringLiteral("2")}));

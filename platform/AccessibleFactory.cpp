@@ -1,4 +1,4 @@
-#include "Accessible.h"
+#include "AccessibleFactory.h"
 
 #include "Controls.h"
 #include "LinkEdit.h"
@@ -164,10 +164,8 @@ public:
     int characterCount() const override { return int(edit()->text().size()); }
     QRect characterRect(int offset) const override
     {
-        if (offset != edit()->cursorPosition())
-            return {};
-        const QRect cursor = edit()->cursorRect();
-        return QRect(edit()->mapToGlobal(cursor.topLeft()), cursor.size());
+        const QRect box = edit()->characterRect(offset);
+        return box.isNull() ? box : QRect(edit()->mapToGlobal(box.topLeft()), box.size());
     }
     int offsetAtPoint(const QPoint &point) const override
     {
@@ -198,25 +196,27 @@ public:
     }
 };
 
-QAccessibleInterface *Factory(const QString &className, QObject *object)
+// Asked once for each class an object has, most derived first: the object itself tells
+// what it is.
+QAccessibleInterface *Factory(const QString &, QObject *object)
 {
-    if (className == QLatin1String("brevasto::LinkEdit"))
-        return new LinkEditInterface(static_cast<LinkEdit *>(object));
-    if (className == QLatin1String("brevasto::Label"))
-        return new LinkInterface<Label>(static_cast<Label *>(object));
-    if (className == QLatin1String("brevasto::Image"))
-        return new LinkInterface<Image>(static_cast<Image *>(object));
+    if (auto *edit = qobject_cast<LinkEdit *>(object))
+        return new LinkEditInterface(edit);
+    if (auto *label = qobject_cast<Label *>(object))
+        return new LinkInterface<Label>(label);
+    if (auto *image = qobject_cast<Image *>(object))
+        return new LinkInterface<Image>(image);
     // A panel holds controls that belong together: a pane, not a decorative border.
-    if (className == QLatin1String("brevasto::Panel"))
-        return new QAccessibleWidget(static_cast<Panel *>(object), QAccessible::Pane);
-    if (className == QLatin1String("brevasto::RadioButton"))
-        return new RadioButtonInterface(static_cast<RadioButton *>(object));
+    if (auto *panel = qobject_cast<Panel *>(object))
+        return new QAccessibleWidget(panel, QAccessible::Pane);
+    if (auto *button = qobject_cast<RadioButton *>(object))
+        return new RadioButtonInterface(button);
     return nullptr;
 }
 
 } // namespace
 
-void InstallAccessibleInterfaces()
+void InstallAccessibleFactory()
 {
     static const bool installed = [] {
         QAccessible::installFactory(Factory);
