@@ -794,6 +794,11 @@ void LinkEdit::layOutSlice(int start, int end) const
     m_layout.beginLayout();
     m_layout.createLine();
     m_layout.endLayout();
+    // As QLineEdit places its text: by the height of what it holds, once per layout rather
+    // than on every blink of the cursor.
+    const QFontMetrics metrics(font());
+    m_textHeight =
+        std::max(metrics.height(), metrics.boundingRect(m_text.mid(start, end - start) + m_preedit).height());
     m_layoutValid = true;
 }
 
@@ -885,12 +890,8 @@ void LinkEdit::ensureSliceAroundView() const
 void LinkEdit::updateScroll()
 {
     const QRect r = contentsRect();
-    const QFontMetrics metrics(font());
     ensureSliceAroundView();
-    const int fmHeight = std::max(
-        metrics.height(),
-        metrics.boundingRect(m_text.mid(m_sliceStart, m_sliceEnd - m_sliceStart) + m_preedit).height());
-    m_vscroll = r.y() + (r.height() - fmHeight + 1) / 2;
+    m_vscroll = r.y() + (r.height() - m_textHeight + 1) / 2;
     const int width = r.width() - 2 * HorizontalMargin;
     // As QLineEdit, keeping the input method's cursor in view while it composes.
     const int cix = qRound(m_layout.lineAt(0).cursorToX(m_cursor - m_sliceStart + m_preeditCursor));

@@ -181,6 +181,7 @@ private:
     mutable bool m_layoutValid = false;
     mutable QTextLayout m_layout;
     mutable int m_hscroll = 0;
+    mutable int m_textHeight = 0;
     int m_vscroll = 0;
     mutable int m_directionScanEnd = -1; // where the first strong character stood
     mutable bool m_rightToLeft = false;
