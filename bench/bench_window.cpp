@@ -255,6 +255,26 @@ int main(int argc, char *argv[])
         }
     }
 
+    // A line separator or a line feed in a long link is shown as a blank and costs what any
+    // letter costs: keystrokes typed right beside one, in the middle of 5 MB.
+    std::printf("\nKeystroke beside a separator in the middle of a 5 MB link, PHP page, ms: median (p95)\n\n"
+                "| beside the cursor | Brevasto |\n|---|---|\n");
+    Form1->RadioButton1->setChecked(true);
+    for (const auto &[name, separator] : {std::pair{"a letter", QChar(u'a')},
+                                          {"U+2028", QChar::LineSeparator},
+                                          {"a line feed", QChar(u'\n')}}) {
+        QString link = Link(5 << 20, false);
+        const int middle = int(link.size() / 2);
+        link[middle] = separator;
+        Form1->Edit2->setText(link);
+        Form1->Edit2->setFocus();
+        Form1->Edit2->setCursorPosition(middle + 1);
+        Painted(Form1);
+        const std::vector<double> mine = Keystrokes(Form1, Form1->Edit2, count, [] {});
+        std::printf("| %s | %.1f (%.1f) |\n", name, Percentile(mine, 0.5), Percentile(mine, 0.95));
+        std::fflush(stdout);
+    }
+
     // The 10 MB paste: until the user has the window back, each way in a process of its own.
     for (const auto &[mode, how] :
          {std::pair{"--paste-button", "the Paste button"}, {"--paste-keys", "Ctrl+V"}}) {

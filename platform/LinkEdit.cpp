@@ -173,8 +173,7 @@ void LinkEdit::replaceText(int position, int removed, const QString &inserted)
     }
     m_sliceStart = std::clamp(m_sliceStart, 0, int(m_text.size()));
     m_sliceEnd = std::clamp(m_sliceEnd, m_sliceStart, int(m_text.size()));
-    if (m_directionScanEnd >= position)
-        m_directionScanEnd = -1;
+    m_directionKnown = false;
     m_layoutValid = false;
     m_textDirty = true;
     if (told) {
@@ -682,30 +681,11 @@ void LinkEdit::selectWordAt(int position)
 
 Qt::LayoutDirection LinkEdit::textDirection() const
 {
-    // The first strong character decides, as for QLineEdit; it is looked for again only
-    // after an edit at or before it.
-    if (m_directionScanEnd < 0) {
-        int isolates = 0;
-        int i = 0;
-        m_rightToLeft = false;
-        const int size = int(m_text.size());
-        for (; i < size; ++i) {
-            char32_t c = m_text.at(i).unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < size && m_text.at(i + 1).isLowSurrogate())
-                c = QChar::surrogateToUcs4(m_text.at(i), m_text.at(i + 1));
-            const QChar::Direction direction = QChar::direction(c);
-            if (direction == QChar::DirRLI || direction == QChar::DirLRI || direction == QChar::DirFSI)
-                ++isolates;
-            else if (direction == QChar::DirPDI && isolates)
-                --isolates;
-            else if (!isolates && direction == QChar::DirL)
-                break;
-            else if (!isolates && (direction == QChar::DirR || direction == QChar::DirAL)) {
-                m_rightToLeft = true;
-                break;
-            }
-        }
-        m_directionScanEnd = i;
+    // The first strong character decides, as for QLineEdit; looked for once per change, not
+    // on every repaint and query.
+    if (!m_directionKnown) {
+        m_rightToLeft = QStringView(m_text).isRightToLeft();
+        m_directionKnown = true;
     }
     return m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
@@ -761,11 +741,9 @@ QRect LinkEdit::contentsRect() const
     return style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
 }
 
-QRect LinkEdit::lineRect() const
+int LinkEdit::viewWidth() const
 {
-    const QRect r = contentsRect();
-    const QFontMetrics metrics(font());
-    return QRect(r.x() + HorizontalMargin, m_vscroll, r.width() - 2 * HorizontalMargin, metrics.height());
+    return contentsRect().width() - 2 * HorizontalMargin;
 }
 
 void LinkEdit::layOutSlice(int start, int end) const
@@ -824,7 +802,7 @@ bool LinkEdit::sliceReachesVisualRight() const
 
 bool LinkEdit::sliceHasRoomAroundView() const
 {
-    const int width = lineRect().width();
+    const int width = viewWidth();
     const qreal natural = m_layout.lineAt(0).naturalTextWidth();
     return (sliceReachesVisualLeft() || m_hscroll >= width)
            && (sliceReachesVisualRight() || natural - (m_hscroll + width) >= width);
@@ -835,7 +813,7 @@ bool LinkEdit::sliceHasRoomAroundView() const
 void LinkEdit::moveSliceTo(int center) const
 {
     const int size = int(m_text.size());
-    const int width = std::max(lineRect().width(), 1);
+    const int width = std::max(viewWidth(), 1);
     int common = -1;
     qreal commonX = 0;
     if (m_layoutValid) {
@@ -892,7 +870,7 @@ void LinkEdit::updateScroll()
     const QRect r = contentsRect();
     ensureSliceAroundView();
     m_vscroll = r.y() + (r.height() - m_textHeight + 1) / 2;
-    const int width = r.width() - 2 * HorizontalMargin;
+    const int width = viewWidth();
     // As QLineEdit, keeping the input method's cursor in view while it composes.
     const int cix = qRound(m_layout.lineAt(0).cursorToX(m_cursor - m_sliceStart + m_preeditCursor));
     const int widthUsed = qRound(m_layout.lineAt(0).naturalTextWidth()) + 1;
@@ -1346,15 +1324,20 @@ QVariant LinkEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 
 // ---- the mouse ----
 
+int LinkEdit::preeditOffsetAt(int x) const
+{
+    if (m_preedit.isEmpty())
+        return -1;
+    const int at = xToPosition(x) - m_cursor;
+    return at >= 0 && at <= m_preedit.size() ? at : -1;
+}
+
 void LinkEdit::mousePressEvent(QMouseEvent *event)
 {
     m_mousePressPoint = event->position().toPoint();
-    if (!m_preedit.isEmpty()) {
-        // A click on what the input method is composing is the input method's.
-        const int at = xToPosition(m_mousePressPoint.x()) - m_cursor;
-        if (at >= 0 && at <= m_preedit.size())
-            return;
-    }
+    // A click on what the input method is composing is the input method's.
+    if (preeditOffsetAt(m_mousePressPoint.x()) >= 0)
+        return;
     if (event->button() == Qt::RightButton) {
         event->ignore();
         return;
@@ -1378,12 +1361,9 @@ void LinkEdit::mouseMoveEvent(QMouseEvent *event)
 
 void LinkEdit::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_preedit.isEmpty()) {
-        const int at = xToPosition(event->position().toPoint().x()) - m_cursor;
-        if (at >= 0 && at <= m_preedit.size()) {
-            QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, at);
-            return;
-        }
+    if (const int at = preeditOffsetAt(event->position().toPoint().x()); at >= 0) {
+        QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, at);
+        return;
     }
     if (QGuiApplication::clipboard()->supportsSelection()) {
         if (event->button() == Qt::LeftButton) {

@@ -34,8 +34,6 @@ public:
     bool hasSelectedText() const { return m_selStart < m_selEnd; }
     QString selectedText() const;
     int selectionStart() const { return hasSelectedText() ? m_selStart : -1; }
-    int selectionEnd() const { return hasSelectedText() ? m_selEnd : -1; }
-    int selectionLength() const { return hasSelectedText() ? m_selEnd - m_selStart : -1; }
     // From `start`, `length` characters; a negative length selects backwards.
     void setSelection(int start, int length);
 
@@ -146,7 +144,7 @@ private:
     // What is shown: the slice [m_sliceStart, m_sliceEnd) of the text laid out on its own,
     // scrolled by m_hscroll as QLineEdit scrolls its whole text.
     QRect contentsRect() const;
-    QRect lineRect() const;
+    int viewWidth() const;
     void ensureLayout() const;
     void layOutSlice(int start, int end) const;
     void moveSliceTo(int center) const;
@@ -158,6 +156,8 @@ private:
     qreal xOf(int position) const;
     void updateScroll();
     int xToPosition(int x) const;
+    // Where in what the input method is composing x falls, or -1 outside it.
+    int preeditOffsetAt(int x) const;
     void restartBlinking();
     std::unique_ptr<QMenu> createContextMenu();
 
@@ -183,7 +183,7 @@ private:
     mutable int m_hscroll = 0;
     mutable int m_textHeight = 0;
     int m_vscroll = 0;
-    mutable int m_directionScanEnd = -1; // where the first strong character stood
+    mutable bool m_directionKnown = false;
     mutable bool m_rightToLeft = false;
 
     QString m_preedit;

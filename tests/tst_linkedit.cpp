@@ -37,7 +37,7 @@ private slots:
     void longTextShowsWhereTheCursorIs();
     void sameAsQLineEdit_data();
     void sameAsQLineEdit();
-    void lineSeparatorsCostNothing();
+    void separatorsHideNothing();
 
 private:
     brevasto::LinkEdit *m_edit = nullptr;
@@ -408,10 +408,17 @@ protected:
     }
 };
 
-void SendMove(QWidget *field, QPoint at, Qt::MouseButtons buttons)
+// A press, ten moves with the button held and a release, as Qt's own events.
+void DragWithQt(QWidget *field, int from, int to, int y)
 {
-    QMouseEvent move(QEvent::MouseMove, at, field->mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(field, &move);
+    QTest::mousePress(field, Qt::LeftButton, {}, QPoint(from, y));
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint at(from + (to - from) * i / 10, y);
+        QMouseEvent move(QEvent::MouseMove, at, field->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(field, &move);
+    }
+    QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(to, y));
 }
 
 // Runs one step of a row on a field: keys as Qt delivers them, the mouse through the X
@@ -465,17 +472,10 @@ template <class Field> bool Act(Field *field, const QString &step)
             QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(x(0), y));
             if (verb == u"tclick")
                 QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(x(0), y));
-            if (verb == u"dcdrag") {
-                QTest::mousePress(field, Qt::LeftButton, {}, QPoint(x(0), y));
-                for (int i = 1; i <= 10; ++i)
-                    SendMove(field, QPoint(x(0) + (x(1) - x(0)) * i / 10, y), Qt::LeftButton);
-                QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(x(1), y));
-            }
+            if (verb == u"dcdrag")
+                DragWithQt(field, x(0), x(1), y);
         } else if (verb == u"drag") {
-            QTest::mousePress(field, Qt::LeftButton, {}, QPoint(x(0), y));
-            for (int i = 1; i <= 10; ++i)
-                SendMove(field, QPoint(x(0) + (x(1) - x(0)) * i / 10, y), Qt::LeftButton);
-            QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(x(1), y));
+            DragWithQt(field, x(0), x(1), y);
         } else {
             return false;
         }
@@ -745,16 +745,15 @@ void tst_LinkEdit::sameAsQLineEdit()
     }
 }
 
-void tst_LinkEdit::lineSeparatorsCostNothing()
+void tst_LinkEdit::separatorsHideNothing()
 {
-    // A separator once hid everything after it and laid out the whole text on every key.
+    // A separator once hid everything after it and laid out the whole text on every key;
+    // bench_window measures what a keystroke costs beside one.
     QString text(5 * 1000 * 1000, u'a');
     text[2500 * 1000] = QChar::LineSeparator;
     text[10] = u'\n';
     m_edit->setText(text);
     m_edit->setCursorPosition(2500 * 1000 - 3);
-    QElapsedTimer timer;
-    timer.start();
     for (int i = 0; i < 6; ++i) {
         QTest::keyClick(m_edit, Qt::Key_Right);
         m_edit->repaint();
