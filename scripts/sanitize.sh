@@ -8,4 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null # the same packages
 cmake --preset sanitize
 cmake --build --preset sanitize
-ctest --preset sanitize
+# Mesa's software OpenGL driver, which Qt's Wayland platform loads and unloads again before
+# the process ends, keeps a little memory; unloaded, it can be neither named nor
+# suppressed. No test draws with OpenGL, so under the sanitizers Mesa finds no driver.
+LIBGL_DRIVERS_PATH="$PWD/build-sanitize/no-gl-drivers" ctest --preset sanitize
