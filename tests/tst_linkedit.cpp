@@ -512,6 +512,7 @@ template <class Field> bool Act(Field *field, const QString &step)
         bool done = false;
         if (verb == u"click") {
             done = moveTo(x(0)) && press() && release();
+
         } else if (verb == u"shiftclick") {
             done = moveTo(x(0)) && Xdotool({u"keydown"_s, u"shift"_s}) && press() && release()
                    && Xdotool({u"keyup"_s, u"shift"_s});
@@ -670,24 +671,16 @@ void tst_LinkEdit::sameAsQLineEdit()
     QFETCH(QString, text);
     QFETCH(QString, steps);
     const QStringList stepList = steps.split(u" | "_s, Qt::SkipEmptyParts);
-    // Open differences with the real pointer on X (the same clicks sent by Qt agree): a
-    // click lands one character later in these layouts, and a triple click by xdotool and a
-    // click after a trailing line feed select differently.
-    static const QStringList openOnX11 = {u"line separator"_s, u"right to left"_s,
-                                          u"composing, then a click"_s, u"triple click selects all"_s,
-                                          u"trailing line feed"_s};
-    if (onX11 && openOnX11.contains(QString::fromUtf8(QTest::currentDataTag())))
-        QSKIP("an open difference with the real pointer, listed in README");
 
     QWidget stockWindow;
     QWidget ownWindow;
     QLineEdit stock(&stockWindow);
     stock.setMaxLength(std::numeric_limits<int>::max());
     brevasto::LinkEdit own(&ownWindow);
-    for (QWidget *window : {&stockWindow, &ownWindow}) {
-        window->resize(240, 40);
-        window->move(100, 100);
-    }
+    // Apart on the screen: a click on the one soon after the same click on the other would
+    // otherwise be taken for their double click.
+    stockWindow.setGeometry(100, 100, 240, 40);
+    ownWindow.setGeometry(100, 300, 240, 40);
     stock.setGeometry(10, 10, 200, 21);
     own.setGeometry(10, 10, 200, 21);
 
