@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/build.sh
+# The program alone: the tests and benchmarks are built by scripts/test.sh.
+scripts/build.sh brevasto
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec build/brevasto "$@"

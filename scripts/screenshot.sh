@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 shot=$(realpath -m "${1:-build/first-view.png}")
 # Only the picture's path goes to standard output; building and installing talk on stderr.
-[ -x build/brevasto ] || scripts/build.sh >&2
+[ -x build/brevasto ] || scripts/build.sh brevasto >&2
 scripts/deps.sh xvfb x11-utils imagemagick openbox >&2
 
 workdir=$(mktemp -d)
