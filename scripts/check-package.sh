@@ -9,13 +9,16 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh desktop-file-utils appstream lintian file xvfb xdotool x11-utils weston
 deb=$(ls build-package/brevasto_*.deb)
-id=io.github.brevasto.Brevasto
+id=io.github.brevasto.brevasto
 work=$(mktemp -d)
 cleanup() {
     jobs -p | xargs -r kill 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+# Installing and removing need root: through sudo for anyone else.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
 fail() {
     echo "check-package: $*" >&2
     exit 1
@@ -39,7 +42,7 @@ lintian --fail-on error,warning "$deb"
 
 echo "== install"
 expected=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort)
-env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
 for file in $expected; do
     [ -e "$file" ] || fail "$file did not land"
 done
@@ -69,13 +72,15 @@ bash -c 'source /usr/share/bash-completion/completions/brevasto && COMP_WORDS=(b
     _brevasto && [ "${COMPREPLY[*]}" = --type ]' || fail "the completion does not complete --ty"
 
 echo "== the installed window on X11"
-Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-wait_for xdpyinfo -display :97 || fail "Xvfb did not start"
-env -u WAYLAND_DISPLAY DISPLAY=:97 /usr/bin/brevasto >"$work/x11.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+display=":$(head -n1 "$work/display")"
+env -u WAYLAND_DISPLAY DISPLAY="$display" /usr/bin/brevasto >"$work/x11.log" 2>&1 &
 window_pid=$!
-wait_for env DISPLAY=:97 xdotool search --sync --name '^Brevasto$' || fail "no window on X11: $(cat "$work/x11.log")"
-window=$(DISPLAY=:97 xdotool search --name '^Brevasto$' | head -1)
-DISPLAY=:97 xprop -id "$window" WM_CLASS | grep -q '"brevasto"' || fail "the window's class is not brevasto"
+wait_for env DISPLAY="$display" xdotool search --sync --name '^Brevasto$' || fail "no window on X11: $(cat "$work/x11.log")"
+window=$(DISPLAY="$display" xdotool search --name '^Brevasto$' | head -1)
+DISPLAY="$display" xprop -id "$window" WM_CLASS | grep -q '"brevasto"' || fail "the window's class is not brevasto"
 kill "$window_pid"
 wait "$window_pid" || true
 
@@ -100,7 +105,7 @@ wait "$window_pid" || true
 cd - >/dev/null
 
 echo "== remove"
-env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq brevasto >/dev/null
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq brevasto >/dev/null
 for file in $expected; do
     [ ! -e "$file" ] || fail "$file was left behind"
 done
