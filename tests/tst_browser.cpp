@@ -529,5 +529,5 @@ void tst_Browser::forwardsTheVisitorsQuery()
     QCOMPARE(landed[kind].value(key), direct);
 }
 
-QTEST_GUILESS_MAIN(tst_Browser)
+BREVASTO_GUILESS_TEST_MAIN(tst_Browser)
 #include "tst_browser.moc"

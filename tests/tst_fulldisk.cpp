@@ -255,7 +255,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     tst_FullDisk test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return brevasto::test::ExitStatus(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_fulldisk.moc"

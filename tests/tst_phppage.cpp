@@ -264,5 +264,5 @@ void tst_PhpPage::forwardQuery()
     QCOMPARE(response.locations, QList<QByteArray>{expected});
 }
 
-QTEST_GUILESS_MAIN(tst_PhpPage)
+BREVASTO_GUILESS_TEST_MAIN(tst_PhpPage)
 #include "tst_phppage.moc"

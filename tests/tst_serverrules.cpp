@@ -209,5 +209,5 @@ void tst_ServerRules::netlifyLines()
     QCOMPARE(fields[2], QByteArray::number(Rows[row].status ? Rows[row].status : 302) + '!');
 }
 
-QTEST_GUILESS_MAIN(tst_ServerRules)
+BREVASTO_GUILESS_TEST_MAIN(tst_ServerRules)
 #include "tst_serverrules.moc"
