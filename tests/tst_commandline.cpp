@@ -3,6 +3,7 @@
 
 #include "Files.h"
 #include "Needs.h"
+#include "VirtualDisplay.h"
 
 #include <QtTest>
 
@@ -82,6 +83,10 @@ private slots:
     void batchColumns();
     void batchUnknownColumn();
     void batchRules();
+
+private:
+    QProcess m_xvfb; // an X server for the window, started by the first test that needs it
+    QString m_display;
 };
 
 void tst_CommandLine::print_data()
@@ -297,18 +302,29 @@ void tst_CommandLine::windowOptionsStartTheWindow()
 {
     QFETCH(QStringList, arguments);
 
+    if (m_display.isEmpty())
+        QVERIFY2(StartVirtualDisplay(m_xvfb, m_display), "Xvfb did not start");
     // Qt's own options are the window's: the program opens its window and stays, where
     // the command line would have answered and ended at once.
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(u"DISPLAY"_s, m_display);
+    QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(BREVASTO_PROGRAM), arguments);
     QVERIFY(process.waitForStarted(30000));
-    QVERIFY2(!process.waitForFinished(1500), process.readAllStandardError().constData());
+    QProcess search;
+    search.setProcessEnvironment(environment);
+    search.start(u"xdotool"_s, {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Brevasto$"_s});
+    const bool shown = search.waitForFinished(VirtualDisplayWaitMs) && search.exitCode() == 0;
+    search.kill();
+    search.waitForFinished(VirtualDisplayWaitMs);
+    const bool running = process.state() == QProcess::Running;
     process.kill();
     QVERIFY(process.waitForFinished(30000));
     const QByteArray err = process.readAllStandardError();
+    QVERIFY2(shown && running, err.constData());
     QVERIFY2(!err.contains("brevasto:") && !err.contains("Unknown option"), err.constData());
 }
 
