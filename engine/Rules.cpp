@@ -131,17 +131,23 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
         // #fragment as they are, QSD leaves the visitor's query out.
         return "RewriteRule " + RewritePattern(name) + ' ' + RewriteSubstitution(link) + " [R=" + status
                + ",NE,QSD,L]\n";
-    case RulesFormat::Nginx:
-        // Exact locations match the decoded path.
-        return "location = " + NginxQuoted("/" + std::string(name)) + " {\n    return " + status + ' '
-               + NginxQuoted(link) + ";\n}\n";
+    case RulesFormat::Nginx: {
+        // Exact locations match the decoded path. (Appended, not "/" + name: GCC 12 at -O3
+        // warns of an overlap that cannot happen in that form.)
+        std::string path(1, '/');
+        path += name;
+        return "location = " + NginxQuoted(path) + " {\n    return " + status + ' ' + NginxQuoted(link)
+               + ";\n}\n";
+    }
     case RulesFormat::Netlify: {
         // Blanks part the fields; paths are written percent-encoded. "!" applies the rule
         // even where a file of the name is there.
         std::string to;
         for (const char c : link)
             to += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
-        return "/" + PercentEncoded(name) + ' ' + to + ' ' + status + "!\n";
+        std::string rule(1, '/');
+        rule += PercentEncoded(name);
+        return rule + ' ' + to + ' ' + status + "!\n";
     }
     }
     return {};

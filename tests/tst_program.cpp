@@ -78,7 +78,7 @@ void tst_Program::normalLifeAndShutdownOrder()
         QVERIFY(colours.size() <= 16);
         QCOMPARE(Form1->windowIcon().cacheKey(), icon.cacheKey()); // no icon of its own
         QCOMPARE(QGuiApplication::desktopFileName(),
-                 QStringLiteral("io.github.brevasto.Brevasto")); // its entry
+                 QStringLiteral("io.github.brevasto.brevasto")); // its entry
         Form1->Edit2->setText(QStringLiteral("http://shop.example/x"));
         QVERIFY(!brevasto::LineBuffer[1].empty());
 
