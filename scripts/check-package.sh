@@ -34,7 +34,10 @@ wait_for() {
 
 echo "== the desktop entry and the metainfo"
 desktop-file-validate "resources/desktop/$id.desktop"
-appstreamcli validate --no-net "build-package/resources/$id.metainfo.xml"
+# Pedantic too, and any remark at all fails.
+validation=$(appstreamcli validate --no-net --pedantic "build-package/resources/$id.metainfo.xml")
+echo "$validation"
+[ "$validation" = "✔ Validation was successful." ] || fail "appstreamcli has remarks on the metainfo"
 
 echo "== lintian"
 # Any error or warning fails; see the README for what lintian may still say.
