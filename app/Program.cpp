@@ -46,7 +46,7 @@ void ReportStartupFailure(const QString &module, const void *address)
                  Application::BoxText(ExceptionMessage(std::current_exception())));
     if (QApplication::instance())
         ShowMessageBox(
-            {QStringLiteral("Erreur d'application"), text, QMessageBox::Critical, QMessageBox::Ok});
+            {nullptr, QStringLiteral("Erreur d'application"), text, QMessageBox::Critical, QMessageBox::Ok});
     else
         std::fprintf(stderr, "Erreur d'application: %s\n", text.toUtf8().constData());
 }

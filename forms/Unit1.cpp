@@ -132,7 +132,7 @@ void TForm1::BitBtn3Click(QObject *)
     const QString page = Memo1->lines().text();
     if (page.isEmpty()) {
         brevasto::ShowMessageBox(
-            {caption, QStringLiteral("There is no page to save yet: paste an affiliate link first."),
+            {this, caption, QStringLiteral("There is no page to save yet: paste an affiliate link first."),
              QMessageBox::Information, QMessageBox::Ok});
         return;
     }
@@ -149,7 +149,7 @@ void TForm1::BitBtn3Click(QObject *)
     const QString shown = QDir::toNativeSeparators(path);
     if (QFileInfo::exists(path)
         && brevasto::ShowMessageBox(
-               {caption, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown),
+               {this, caption, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown),
                 QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No})
                != QMessageBox::Yes)
         return;
@@ -164,7 +164,7 @@ void TForm1::BitBtn3Click(QObject *)
         target = chosen.exists() ? chosen.canonicalFilePath() : chosen.symLinkTarget();
     QString reason;
     if (!brevasto::PageFiles().writeDurably(target, page.toUtf8(), reason)) {
-        brevasto::ShowMessageBox({caption, QStringLiteral("Could not save %1:\n%2.").arg(shown, reason),
+        brevasto::ShowMessageBox({this, caption, QStringLiteral("Could not save %1:\n%2.").arg(shown, reason),
                                   QMessageBox::Warning, QMessageBox::Ok});
     }
 }

@@ -130,7 +130,12 @@ void Application::HandleException(std::exception_ptr exception)
         return;
     } catch (...) {
     }
-    ShowMessageBox({title(), BoxText(ExceptionMessage(exception)), QMessageBox::Critical, QMessageBox::Ok});
+    // Over the window the user was working in, else over the main window.
+    QWidget *over = activeWindow();
+    if (!over && m_mainForm && m_mainForm->isVisible())
+        over = m_mainForm;
+    ShowMessageBox(
+        {over, title(), BoxText(ExceptionMessage(exception)), QMessageBox::Critical, QMessageBox::Ok});
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -9,6 +9,9 @@ namespace brevasto {
 
 struct MessageBoxRequest
 {
+    // The window the box belongs to: it opens over it, modal to it. None only before any
+    // window is there.
+    QWidget *parent = nullptr;
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -22,8 +25,8 @@ struct MessageBoxRequest
 using MessageBoxHook = std::function<QMessageBox::StandardButton(const MessageBoxRequest &)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
-// Shows an application-modal box: every other window of the program is disabled until
-// it is closed. Returns the button that closed it.
+// Shows a box over its window, modal to it (to the whole program when it has none).
+// Returns the button that closed it.
 QMessageBox::StandardButton ShowMessageBox(const MessageBoxRequest &request);
 
 } // namespace brevasto

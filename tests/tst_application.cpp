@@ -94,6 +94,7 @@ private slots:
     void reportsAndGoesOn_data();
     void reportsAndGoesOn();
     void abortIsSilent();
+    void boxOpensOverTheActiveWindow();
     void firstFormIsTheMainWindow();
     void failedFormLeavesNoReference();
     void closingTheMainWindowEndsTheLoop();
@@ -195,6 +196,20 @@ void tst_Application::abortIsSilent()
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&thrower, &event);
     QVERIFY(m_boxes.isEmpty());
+}
+
+void tst_Application::boxOpensOverTheActiveWindow()
+{
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Thrower thrower;
+    thrower.raise = [] { throw std::runtime_error("Link too long"); };
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].parent, &window);
 }
 
 void tst_Application::firstFormIsTheMainWindow()

@@ -20,7 +20,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
@@ -99,6 +101,10 @@ private slots:
     void saveFailureIsReported();
     void saveThroughALinkWritesItsFile();
     void saveCancelledOrNothingToSave();
+    void saveAddsTheFiltersExtension_data();
+    void saveAddsTheFiltersExtension();
+    void saveDialogAddsTheExtension();
+    void boxesOpenOverTheWindow();
     void scrollBarsFollowTheClientArea_data();
     void scrollBarsFollowTheClientArea();
 
@@ -1197,10 +1203,12 @@ void tst_Unit1::linkProblemIsShown()
 
 namespace {
 
-// Answers the save dialog with paths in turn, and keeps what it was asked.
+// Answers the save dialog with paths in turn (with the first filter, or `filter` when
+// set), and keeps what it was asked.
 struct SaveAnswers
 {
     QStringList paths;
+    QString filter;
     QList<brevasto::SaveFileRequest> asked;
     QList<brevasto::MessageBoxRequest> boxes;
     QMessageBox::StandardButton boxAnswer = QMessageBox::Yes;
@@ -1209,7 +1217,7 @@ struct SaveAnswers
     {
         brevasto::SetSaveFileHook([this](const brevasto::SaveFileRequest &request) {
             asked += request;
-            return paths.isEmpty() ? QString() : paths.takeFirst();
+            return brevasto::SaveFileAnswer(paths.isEmpty() ? QString() : paths.takeFirst(), filter);
         });
         brevasto::SetMessageBoxHook([this](const brevasto::MessageBoxRequest &request) {
             boxes += request;
@@ -1366,6 +1374,156 @@ void tst_Unit1::saveCancelledOrNothingToSave()
     QTest::mouseClick(control("BitBtn3"), Qt::LeftButton);
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(answers.boxes.size(), 1);
+}
+
+void tst_Unit1::saveAddsTheFiltersExtension_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("filter"); // chosen in the dialog; empty: the one offered first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("php, no extension") << "RadioButton1"
+                                       << ""
+                                       << "mypage"
+                                       << "mypage.php";
+    QTest::newRow("standard, no extension") << "RadioButton2"
+                                            << ""
+                                            << "mypage"
+                                            << "mypage.html";
+    QTest::newRow("java, no extension") << "RadioButton3"
+                                        << ""
+                                        << "mypage"
+                                        << "mypage.html";
+    QTest::newRow("a trailing dot") << "RadioButton1"
+                                    << ""
+                                    << "mypage."
+                                    << "mypage.php";
+    QTest::newRow("the filter's extension") << "RadioButton1"
+                                            << ""
+                                            << "mypage.php"
+                                            << "mypage.php";
+    QTest::newRow("the filter's other extension") << "RadioButton2"
+                                                  << ""
+                                                  << "mypage.htm"
+                                                  << "mypage.htm";
+    QTest::newRow("an extension of the user's") << "RadioButton1"
+                                                << ""
+                                                << "go.v2"
+                                                << "go.v2";
+    QTest::newRow("all files chosen") << "RadioButton1"
+                                      << "All files (*)"
+                                      << "mypage"
+                                      << "mypage";
+    QTest::newRow("HTML chosen for a PHP page") << "RadioButton1"
+                                                << "HTML pages (*.html *.htm)"
+                                                << "mypage"
+                                                << "mypage.html";
+}
+
+void tst_Unit1::saveAddsTheFiltersExtension()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+
+    QTemporaryDir dir;
+    SaveAnswers answers;
+    answers.paths = {dir.filePath(typed), dir.filePath(typed)};
+    answers.filter = filter;
+    m_form->findChild<QRadioButton *>(type)->setChecked(true);
+    edit2()->setText(u"http://b.example/"_s);
+    const QString page = result();
+
+    QTest::mouseClick(control("BitBtn3"), Qt::LeftButton);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+    QCOMPARE(FileBytes(dir.filePath(saved)), page.toUtf8());
+    QVERIFY(answers.boxes.isEmpty());
+
+    // The name with its extension is the one asked about before it is replaced.
+    answers.boxAnswer = QMessageBox::No;
+    QTest::mouseClick(control("BitBtn3"), Qt::LeftButton);
+    QCOMPARE(answers.boxes.size(), 1);
+    QVERIFY2(answers.boxes[0].text.startsWith(dir.filePath(saved) + u" already exists."_s),
+             qPrintable(answers.boxes[0].text));
+}
+
+void tst_Unit1::saveDialogAddsTheExtension()
+{
+    QTemporaryDir dir;
+    edit2()->setText(u"http://b.example/"_s);
+    const QString page = result();
+    {
+        // A first save into the folder, so that the dialog opens there.
+        SaveAnswers answers;
+        answers.paths = {dir.filePath(u"first.php"_s)};
+        QTest::mouseClick(control("BitBtn3"), Qt::LeftButton);
+    }
+
+    // Qt's own save dialog, as a user fills it in: a bare name typed over the one
+    // offered, then Enter.
+    brevasto::SetSaveFileHook({});
+    QString offered;
+    QTimer watch;
+    int looks = 0;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *name = dialog ? dialog->findChild<QLineEdit *>(u"fileNameEdit"_s) : nullptr;
+        if ((!name || !name->isVisible()) && ++looks < 500)
+            return;
+        watch.stop();
+        if (!name)
+            return;
+        offered = name->text();
+        name->selectAll();
+        QTest::keyClicks(name, u"mypage"_s);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    watch.start(10);
+    QTest::mouseClick(control("BitBtn3"), Qt::LeftButton);
+    watch.stop();
+
+    QCOMPARE(offered, u"go.php"_s);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({u"first.php"_s, u"mypage.php"_s}));
+    QCOMPARE(FileBytes(dir.filePath(u"mypage.php"_s)), page.toUtf8());
+}
+
+void tst_Unit1::boxesOpenOverTheWindow()
+{
+    // A real box, not answered by a hook: it opens over the window, modal to it.
+    brevasto::SetMessageBoxHook({});
+    bool seen = false;
+    QWidget *seenParent = nullptr;
+    QRect seenGeometry;
+    Qt::WindowModality seenModality = Qt::NonModal;
+    QTimer watch;
+    int looks = 0;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if ((!box || !box->isVisible()) && ++looks < 500)
+            return;
+        watch.stop();
+        if (!box)
+            return;
+        seen = true;
+        seenParent = box->parentWidget();
+        seenGeometry = box->frameGeometry();
+        seenModality = box->windowModality();
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start(10);
+    QTest::mouseClick(control("BitBtn3"), Qt::LeftButton); // nothing to save yet: a box says so
+    watch.stop();
+
+    QVERIFY2(seen, "no box was shown");
+    QCOMPARE(seenParent, m_form);
+    QCOMPARE(seenModality, Qt::WindowModal);
+    QVERIFY2(m_form->frameGeometry().contains(seenGeometry.center()),
+             qPrintable(u"box at %1,%2 %3x%4"_s.arg(seenGeometry.x())
+                            .arg(seenGeometry.y())
+                            .arg(seenGeometry.width())
+                            .arg(seenGeometry.height())));
 }
 
 void tst_Unit1::scrollBarsFollowTheClientArea_data()
