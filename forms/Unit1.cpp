@@ -37,7 +37,6 @@ TForm1::TForm1(TForm1 *&reference)
     setupUi(this);
 
     brevasto::ApplyClassicStyle(this);
-    brevasto::SystemColours::Install(this);
     // Plain sans-serif families of about the designed width first, narrower ones after,
     // so that every caption keeps its room.
     brevasto::SubstituteMissingFont(
@@ -47,6 +46,8 @@ TForm1::TForm1(TForm1 *&reference)
          QStringLiteral("DejaVu Sans Condensed")});
     BitBtn1->setIcon(QIcon(QStringLiteral(":/resources/help.png")));
     BitBtn1->setIconSize(QSize(18, 18));
+    // After the pictures are set: a picture that would not stand out is recoloured too.
+    brevasto::SystemColours::Install(this);
     // A description's position is not applied to a top-level window; its place and size
     // are kept for the whole window, frame included.
     brevasto::DesignedGeometry::Install(this, QRect(253, 147, 610, 485), QSize(601, 449));

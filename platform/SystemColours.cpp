@@ -95,6 +95,46 @@ QColor ReadableOn(const QColor &text, const QColor &background, qreal minimum)
     return darker ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+QIcon ReadablePicture(const QIcon &designed, const QColor &background, const QSize &size)
+{
+    if (designed.isNull())
+        return designed;
+    // The picture's colour is that of its solid pixels; its edges are the same colour,
+    // softened by their alpha.
+    QIcon readable;
+    bool changed = false;
+    for (const qreal scale : {1.0, 2.0}) {
+        QImage image = designed.pixmap(size, scale).toImage().convertToFormat(QImage::Format_ARGB32);
+        qint64 red = 0, green = 0, blue = 0, solid = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(line[x]) == 255) {
+                    red += qRed(line[x]), green += qGreen(line[x]), blue += qBlue(line[x]);
+                    ++solid;
+                }
+            }
+        }
+        if (solid == 0)
+            return designed;
+        const QColor ink(int(red / solid), int(green / solid), int(blue / solid));
+        if (ContrastRatio(ink, background) >= SystemColours::PictureContrast)
+            return designed;
+        // Chosen clearly above the least, as for text: the soft edges count too.
+        const QRgb wanted = ReadableOn(ink, background, SystemColours::MinimumContrast).rgb();
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgba(qRed(wanted), qGreen(wanted), qBlue(wanted), qAlpha(line[x]));
+        }
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(scale);
+        readable.addPixmap(pixmap);
+        changed = true;
+    }
+    return changed ? readable : designed;
+}
+
 SystemColours::SystemColours(QWidget *window)
     : QObject(window)
     , m_window(window)
@@ -146,6 +186,15 @@ void SystemColours::apply()
             palette.setColor(QPalette::ButtonText, Readable(text, system.color(QPalette::Button)));
         }
         widget->setPalette(palette);
+        if (auto *button = qobject_cast<QPushButton *>(widget); button && !button->icon().isNull()) {
+            if (!m_designedPictures.contains(button)) {
+                m_designedPictures.insert(button, button->icon());
+                connect(button, &QObject::destroyed, this,
+                        [this](QObject *gone) { m_designedPictures.remove(gone); });
+            }
+            button->setIcon(ReadablePicture(m_designedPictures.value(button), system.color(QPalette::Button),
+                                            button->iconSize()));
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -22,10 +25,15 @@ qreal ContrastRatio(const QColor &a, const QColor &b);
 // lighter on a dark one, that does (black or white for a grey, which has no hue).
 QColor ReadableOn(const QColor &text, const QColor &background, qreal minimum = 4.5);
 
+// A one-colour picture (a sign on a button) with its colour changed, shape and soft edges
+// kept, where it would stand out from `background` by less than 3:1; `designed` itself
+// where it does. Drawn at `size` for screens of scale 1 and 2.
+QIcon ReadablePicture(const QIcon &designed, const QColor &background, const QSize &size);
+
 // Colours a window from its description: a control's dynamic properties "color" (its
 // background) and "fontColor" (its text) name system colours, and a control without one
-// takes its container's. Every text is kept readable on what lies behind it, and the
-// window follows when the desktop changes the application palette.
+// takes its container's. Every text is kept readable on what lies behind it, so is every
+// button's picture, and the window follows when the desktop changes the application palette.
 class SystemColours : public QObject
 {
     Q_OBJECT
@@ -34,6 +42,8 @@ public:
     static void Install(QWidget *window);
     static constexpr qreal MinimumContrast = 4.5;
     static constexpr qreal ChosenContrast = 7.0;
+    // What a picture that carries meaning needs against what lies behind it.
+    static constexpr qreal PictureContrast = 3.0;
 
     // `text` where it reads on `background` with the least contrast, else a colour of the
     // same hue that reads well.
@@ -47,6 +57,7 @@ private:
     void apply();
 
     QWidget *m_window;
+    QHash<QObject *, QIcon> m_designedPictures; // as the description gave them
 };
 
 } // namespace brevasto

@@ -649,8 +649,18 @@ void tst_Unit1::textsReadableInEveryPalette()
                  qPrintable(u"%1: %2 on %3, %4:1"_s.arg(QLatin1String(name), text.name(), background.name())
                                 .arg(contrast, 0, 'f', 2)));
     }
-    // The panels take the colour of highlighted text, the window the button face.
-    const QColor panel = palette.color(QPalette::HighlightedText);
+    // The Help picture, a sign that carries meaning, stands out from its button.
+    auto *help = control<QPushButton>("BitBtn1");
+    QRect picture(QPoint(), help->iconSize());
+    picture.moveCenter(TextArea(help).center());
+    picture.moveRight(TextArea(help).left() - 4 - 1); // 4 pixels left of the caption
+    const auto [face, sign] = DrawnColours(shot, picture);
+    QCOMPARE(face.rgb(), palette.color(QPalette::Button).rgb());
+    QVERIFY2(brevasto::ContrastRatio(face, sign) >= 3.0,
+             qPrintable(u"the Help picture: %1 on %2"_s.arg(sign.name(), face.name())));
+    // The panels take the colour of a field's background, whose lightness follows the
+    // theme, the window the button face.
+    const QColor panel = palette.color(QPalette::Base);
     QCOMPARE(shot.pixel(control("Panel1")->mapTo(m_form, QPoint(10, 250))), panel.rgb());
     QCOMPARE(shot.pixel(control("Panel2")->mapTo(m_form, QPoint(50, 200))), panel.rgb());
     if (designed) {
