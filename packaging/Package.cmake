@@ -31,10 +31,11 @@ save it to a file and put it on your own web server.
 From the command line, --print writes one page to standard output and --batch
 makes a page for every row of a CSV file.")
 # The libraries it links against are found by dpkg-shlibdeps; what it loads at run time
-# is named here: Qt's platform plugins for X11 and Wayland, and the fonts it falls back
-# to for its designed one.
+# is named here: Qt's platform plugins for X11 and Wayland, and Liberation Sans, the
+# stand-in its window is designed with where "MS Sans Serif" is missing. Not as one of
+# alternatives: every Debian has some font already, so an alternative would never bring it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, fonts-liberation | fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

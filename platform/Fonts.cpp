@@ -88,6 +88,20 @@ void SetFamily(QWidget *window, const QString &family)
     }
 }
 
+// A caption that does not fit its control even in the chosen family is drawn a little
+// narrower, in the same family, so that it stays whole and its control keeps its designed
+// place and size. Below three quarters of its width a font no longer reads well.
+void CondenseToFit(QWidget *control)
+{
+    constexpr int NarrowestStretch = 75;
+    QFont font = control->font();
+    const int designed = font.stretch() > 0 ? font.stretch() : int(QFont::Unstretched);
+    for (int stretch = designed - 1; !Fits(control) && stretch >= NarrowestStretch; --stretch) {
+        font.setStretch(stretch);
+        control->setFont(font);
+    }
+}
+
 } // namespace
 
 void ApplyClassicStyle(QWidget *window)
@@ -111,16 +125,22 @@ QString SubstituteMissingFont(QWidget *window, const QString &designed, const QS
     if (installed.contains(designed, Qt::CaseInsensitive))
         return designed;
 
-    QString chosen;
+    QString first;
     for (const QString &family : substitutes) {
         if (!installed.contains(family, Qt::CaseInsensitive))
             continue;
-        chosen = family;
+        if (first.isEmpty())
+            first = family;
         SetFamily(window, family);
         if (CaptionsFit(window))
             return family;
     }
-    return chosen.isEmpty() ? window->font().family() : chosen;
+    // None fits as it is: the installed family nearest to the design, narrowed where needed.
+    if (!first.isEmpty())
+        SetFamily(window, first);
+    for (QWidget *control : window->findChildren<QWidget *>())
+        CondenseToFit(control);
+    return first.isEmpty() ? window->font().family() : first;
 }
 
 } // namespace brevasto

@@ -17,8 +17,10 @@ bool CaptionsFit(const QWidget *window);
 
 // The window is designed for `designed`. Where that family is not installed, every font
 // of the window takes the first of `substitutes` that is installed and leaves every
-// caption whole (the last installed one when none does). Sizes, weights and colours stay.
-// Returns the family now in use.
+// caption whole. Where none does, the first installed one is taken, and a control whose
+// caption would be cut takes it a little condensed (down to 75 % of its width), so that
+// no caption is cut and no control moves. Sizes, weights and colours stay. Returns the
+// family now in use.
 QString SubstituteMissingFont(QWidget *window, const QString &designed, const QStringList &substitutes);
 
 } // namespace brevasto

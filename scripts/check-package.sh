@@ -62,6 +62,9 @@ done
 file -b /usr/bin/brevasto | grep -q ', stripped' || fail "the installed program is not stripped"
 zcat /usr/share/man/man1/brevasto.1.gz | grep -q '^\.TH BREVASTO 1 ' || fail "the manual page is not brevasto(1)"
 
+dpkg -s fonts-liberation 2>/dev/null | grep -q '^Status: install ok installed' ||
+    fail "fonts-liberation, the window's designed font, was not installed with it"
+
 echo "== the installed program from the command line"
 cd "$work"
 version=$(/usr/bin/brevasto --version)

@@ -479,8 +479,18 @@ void tst_Unit1::picturesAreSharp()
              help.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
+namespace {
+QRect GroupBoxPart(QGroupBox *group, QStyle::SubControl part);
+}
+
 void tst_Unit1::captionsFitTheirControls()
 {
+    // Run again where only a wider family is installed: the one it must then be drawn in.
+    const QString expected = qEnvironmentVariable("BREVASTO_EXPECT_FONT");
+    if (!expected.isEmpty()) {
+        for (const char *name : {"Label1", "RadioButton3", "BitBtn3"})
+            QCOMPARE(QFontInfo(control(name)->font()).family(), expected);
+    }
     QVERIFY(brevasto::CaptionsFit(m_form));
     // The same, measured plainly: a caption's text against its control's width.
     for (const char *name : {"Label1", "Label2"}) {
@@ -492,6 +502,21 @@ void tst_Unit1::captionsFitTheirControls()
         QVERIFY2(QFontMetrics(radio->font()).horizontalAdvance(radio->text()) + 13 + 4 <= radio->width(),
                  name);
     }
+    for (const char *name : {"BitBtn1", "BitBtn2", "BitBtn3"}) {
+        auto *button = control<QPushButton>(name);
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(QString(button->text()).remove(u'&')) + icon
+                     <= button->width() - 6,
+                 name);
+    }
+    for (const char *name : {"RadioGroup1", "GroupBox1"}) {
+        auto *group = control<QGroupBox>(name);
+        QVERIFY2(GroupBoxPart(group, QStyle::SC_GroupBoxLabel).right() < group->width(), name);
+    }
+    // A caption is narrowed only as far as it must be: three quarters of its width at most.
+    for (QWidget *widget : m_form->findChildren<QWidget *>())
+        QVERIFY2(widget->font().stretch() == 0 || widget->font().stretch() >= 75,
+                 qPrintable(widget->objectName()));
 }
 
 void tst_Unit1::fontsAndColours_data()
