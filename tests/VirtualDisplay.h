@@ -3,7 +3,6 @@
 // A test's own X server, and a user's keys and pointer on it through xdotool.
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -21,29 +20,32 @@ inline bool Xdotool(const QStringList &arguments)
            && xdotool.exitCode() == 0;
 }
 
-// Starts Xvfb on the first free display number; it ends with this process.
+// Starts Xvfb on a free display; it ends with this process. Xvfb picks the number itself
+// and says which, so tests that start theirs at the same moment never share one.
 inline bool StartVirtualDisplay(QProcess &xvfb, QString &display)
 {
-    for (int number = 90; number < 190; ++number) {
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            continue;
-        xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        xvfb.setProcessChannelMode(QProcess::MergedChannels);
-        xvfb.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!xvfb.waitForStarted(VirtualDisplayWaitMs))
-            return false;
-        QDeadlineTimer deadline(VirtualDisplayWaitMs);
-        while (!deadline.hasExpired() && xvfb.state() == QProcess::Running && !QFile::exists(socket))
-            xvfb.waitForFinished(50);
-        if (xvfb.state() == QProcess::Running && QFile::exists(socket)) {
-            display = QStringLiteral(":%1").arg(number);
-            return true;
-        }
+    xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(VirtualDisplayWaitMs))
+        return false;
+    QDeadlineTimer deadline(VirtualDisplayWaitMs);
+    QByteArray said;
+    while (!said.contains('\n') && !deadline.hasExpired() && xvfb.state() == QProcess::Running) {
+        xvfb.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        said += xvfb.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = said.trimmed().toInt(&ok);
+    if (!ok || xvfb.state() != QProcess::Running) {
         xvfb.kill();
         xvfb.waitForFinished(VirtualDisplayWaitMs);
+        return false;
     }
-    return false;
+    display = QStringLiteral(":%1").arg(number);
+    return true;
 }
