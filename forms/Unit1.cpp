@@ -35,6 +35,11 @@ TForm1::TForm1(TForm1 *&reference)
 {
     reference = this;
     setupUi(this);
+    // The controls stand at fixed places, which Qt does not mirror: on a right-to-left
+    // desktop only their insides would, leaving radio circles staggered and captions
+    // away from their fields. So the window stays wholly left to right, as its links do;
+    // texts still take their own direction, and the boxes and dialogs follow the desktop.
+    setLayoutDirection(Qt::LeftToRight);
 
     brevasto::ApplyClassicStyle(this);
     // Plain sans-serif families of about the designed width first, narrower ones after,

@@ -63,6 +63,7 @@ private slots:
     void placedOnTheScreen();
     void picturesAreSharp();
     void captionsFitTheirControls();
+    void rightToLeftDesktopKeepsTheDesign();
     void fontsAndColours_data();
     void fontsAndColours();
     void textsReadableInEveryPalette_data();
@@ -481,6 +482,24 @@ void tst_Unit1::picturesAreSharp()
 
 namespace {
 QRect GroupBoxPart(QGroupBox *group, QStyle::SubControl part);
+}
+
+void tst_Unit1::rightToLeftDesktopKeepsTheDesign()
+{
+    // On a right-to-left desktop (-reverse, or an Arabic or Hebrew locale) the window
+    // looks exactly as on any other: never half mirrored.
+    const QImage leftToRight = m_form->grab().toImage();
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    TForm1 *other = nullptr;
+    std::unique_ptr<TForm1> reversed(new TForm1(other));
+    reversed->show();
+    reversed->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reversed.get()));
+    QCOMPARE(reversed->isRightToLeft(), false);
+    const QImage shown = reversed->grab().toImage();
+    QCOMPARE(shown.size(), leftToRight.size());
+    QVERIFY(shown == leftToRight);
 }
 
 void tst_Unit1::captionsFitTheirControls()
