@@ -82,6 +82,8 @@ private slots:
     void accessibleNames_data();
     void accessibleNames();
     void accessibleGroupsAndPresses();
+    void accessibleTree();
+    void resultAreaReadsAsText();
     void keyboardEntrySelectsTheField();
     void mouseEntryDoesNotSelect();
     void enterPressesTheFocusedButtonOnly();
@@ -938,13 +940,13 @@ void tst_Unit1::accessibleNames_data()
                             << "page made for the link";
     QTest::newRow("Panel2") << "Panel2" << int(QAccessible::Pane) << "Help and Paste"
                             << "clipboard";
-    QTest::newRow("Image1") << "Image1" << int(QAccessible::Link) << "Brevasto"
+    // A link is named by what it opens, a field by the label before it.
+    QTest::newRow("Image1") << "Image1" << int(QAccessible::Link) << "Example affiliate link (banner)"
                             << opens(brevasto::web::ExampleAffiliateLink);
-    QTest::newRow("Label1") << "Label1" << int(QAccessible::Link) << "Your Web Site"
+    QTest::newRow("Label1") << "Label1" << int(QAccessible::Link) << "The maker's web site"
                             << opens(brevasto::web::MakerSite);
-    QTest::newRow("Label2") << "Label2" << int(QAccessible::Link) << "Affiliate Link"
+    QTest::newRow("Label2") << "Label2" << int(QAccessible::Link) << "Example affiliate link"
                             << opens(brevasto::web::ExampleAffiliateLink);
-    // The fields are named by the labels before them.
     QTest::newRow("Edit1") << "Edit1" << int(QAccessible::EditableText) << "Your Web Site"
                            << "web site";
     QTest::newRow("Edit2") << "Edit2" << int(QAccessible::EditableText) << "Affiliate Link"
@@ -969,6 +971,8 @@ void tst_Unit1::accessibleNames_data()
                                << "redirect page";
     QTest::newRow("Memo1") << "Memo1" << int(QAccessible::EditableText) << "Results"
                            << "source";
+    QTest::newRow("the window") << "TForm1" << int(QAccessible::Window) << "Brevasto"
+                                << "";
 }
 
 void tst_Unit1::accessibleNames()
@@ -978,12 +982,114 @@ void tst_Unit1::accessibleNames()
     QFETCH(QString, spoken);
     QFETCH(QString, description);
 
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control(name.toLatin1().constData()));
+    QWidget *widget = name == u"TForm1"_s ? m_form : control(name.toLatin1().constData());
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(face && face->isValid());
     QCOMPARE(int(face->role()), role);
     QCOMPARE(face->text(QAccessible::Name), spoken);
     QVERIFY2(face->text(QAccessible::Description).contains(description),
              qPrintable(face->text(QAccessible::Description)));
+}
+
+namespace {
+
+// The tree below `face` as screen readers walk it, "parent > child" by object name; every
+// child's parent is the node it was reached from.
+void WalkAccessibleTree(QAccessibleInterface *face, QStringList &edges, QStringList &faults)
+{
+    const QString name = face->object() ? face->object()->objectName() : u"(none)"_s;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface *child = face->child(i);
+        if (!child) {
+            faults += name + u": no child "_s + QString::number(i);
+            continue;
+        }
+        const QString childName = child->object() ? child->object()->objectName() : u"(none)"_s;
+        edges += name + u" > "_s + childName;
+        if (child->parent() != face)
+            faults += childName + u": another parent"_s;
+        if (face->indexOfChild(child) != i)
+            faults += childName + u": another index"_s;
+        if (child->state().invisible)
+            faults += childName + u": hidden"_s;
+        if (child->role() == QAccessible::Client)
+            faults += childName + u": a filler"_s;
+        WalkAccessibleTree(child, edges, faults);
+    }
+}
+
+} // namespace
+
+void tst_Unit1::accessibleTree()
+{
+    // What a screen reader's user meets: the window, a frame named by its title, holding
+    // the controls as they are seen, each radio button inside the frame of its group, and
+    // nothing that only places controls or is never shown (scroll bars).
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_form);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), u"Brevasto"_s);
+    QStringList edges, faults;
+    WalkAccessibleTree(window, edges, faults);
+    QCOMPARE(faults, QStringList());
+    QCOMPARE(edges, QStringList({
+                        u"TForm1 > Image1"_s,
+                        u"TForm1 > Panel1"_s,
+                        u"Panel1 > Label1"_s,
+                        u"Panel1 > Label2"_s,
+                        u"Panel1 > Panel2"_s,
+                        u"Panel2 > BitBtn1"_s,
+                        u"Panel2 > BitBtn2"_s,
+                        u"Panel1 > Edit1"_s,
+                        u"Panel1 > Edit2"_s,
+                        u"Panel1 > RadioGroup1"_s,
+                        u"RadioGroup1 > RadioButton1"_s,
+                        u"RadioGroup1 > RadioButton2"_s,
+                        u"RadioGroup1 > RadioButton3"_s,
+                        u"Panel1 > BitBtn3"_s,
+                        u"Panel1 > GroupBox1"_s,
+                        u"GroupBox1 > Memo1"_s,
+                    }));
+    // No link shares its name with a field.
+    for (const char *link : {"Label1", "Label2", "Image1"})
+        for (const char *field : {"Edit1", "Edit2"})
+            QVERIFY(QAccessible::queryAccessibleInterface(control(link))->text(QAccessible::Name)
+                    != QAccessible::queryAccessibleInterface(control(field))->text(QAccessible::Name));
+
+    // Scroll bars that the window shows when it is made small are not there either: the
+    // view follows the focus.
+    m_form->resize(300, 200);
+    QTRY_VERIFY(control<QScrollArea>("ClientArea")->verticalScrollBar()->isVisible());
+    edges.clear();
+    WalkAccessibleTree(window, edges, faults);
+    QCOMPARE(faults, QStringList());
+    QCOMPARE(edges.size(), 16);
+}
+
+void tst_Unit1::resultAreaReadsAsText()
+{
+    // The result area as a screen reader reads and edits it.
+    edit2()->setText(u"http://b.example/"_s);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(memo1());
+    QAccessibleTextInterface *text = face->textInterface();
+    QVERIFY(text);
+    const QString page = result().replace(u"\r\n"_s, u"\n"_s);
+    QCOMPARE(text->characterCount(), int(page.size()));
+    QCOMPARE(text->text(0, text->characterCount()), page);
+    QCOMPARE(face->text(QAccessible::Value), page);
+    QVERIFY(face->state().multiLine);
+    QVERIFY(face->state().editable);
+    QCOMPARE(face->childCount(), 0);
+
+    text->setSelection(0, 2, 7);
+    QCOMPARE(memo1()->textCursor().selectedText(), page.mid(2, 5));
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(2, 7));
+    text->setCursorPosition(4);
+    QCOMPARE(text->cursorPosition(), 4);
+    QCOMPARE(text->offsetAtPoint(text->characterRect(4).center()), 4);
+    face->editableTextInterface()->insertText(0, u"<!-- x -->"_s);
+    QVERIFY(result().startsWith(u"<!-- x --><?php"_s));
 }
 
 void tst_Unit1::accessibleGroupsAndPresses()
