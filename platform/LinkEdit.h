@@ -9,6 +9,8 @@
 #include <vector>
 
 class QMenu;
+class QLabel;
+class QToolButton;
 
 namespace brevasto {
 
@@ -38,10 +40,14 @@ public:
     void setSelection(int start, int length);
 
     // Marks the text as an input problem, for the reason given as a sentence, or clears the
-    // mark with an empty one: a tint of the field's background drawn from the palette, the
-    // reason as its tool tip and at the end of its description for screen readers.
+    // mark with an empty one. The mark is a tint of the field's background and a warning
+    // sign at its right end; the reason is the tool tip of both, is shown below the field
+    // whenever it has the keyboard focus, and ends its description for screen readers.
+    // A tip showing the old reason is updated or hidden at once.
     void setProblem(const QString &reason);
     QString problem() const { return m_problem; }
+    // The warning sign, while there is a problem.
+    QWidget *problemSign() const;
 
     bool isUndoAvailable() const { return m_undoState > 0; }
     bool isRedoAvailable() const { return m_undoState < int(m_history.size()); }
@@ -85,6 +91,7 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -172,7 +179,13 @@ private:
     std::vector<Step> m_history;
     int m_undoState = 0;
 
+    void placeProblemSign();
+    void showProblemTip();
+    void updateReasonTip();
+
     QString m_problem;
+    QToolButton *m_sign = nullptr;
+    QLabel *m_reasonTip = nullptr;
     QString m_plainDescription;
     bool m_describedPlainly = true;
 

@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -1331,34 +1332,97 @@ void tst_Unit1::linkProblemIsShown()
         night.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
         night.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
         QApplication::setPalette(night);
+        QTRY_COMPARE(edit2()->palette().color(QPalette::Base), QColor(0x1e, 0x1e, 0x1e));
     }
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
     const QString plainDescription = edit2()->accessibleDescription();
     edit2()->setText(link);
     // The page is made exactly all the same.
     QCOMPARE(result(), Page(link.trimmed()));
 
-    // Right of the short link the field shows its background alone.
-    const QImage shown = edit2()->grab().toImage();
-    const QColor background = shown.pixelColor(shown.width() - 6, shown.height() / 2);
     const QColor base = edit2()->palette().color(QPalette::Base);
+    // The reason as it stands below the field for a keyboard user.
+    const auto reasonShown = [this] {
+        auto *tip = edit2()->findChild<QLabel *>(u"ProblemReason"_s);
+        return tip && tip->isVisible() ? tip->text() : QString();
+    };
     if (problem.isEmpty()) {
         QCOMPARE(edit2()->toolTip(), QString());
-        QCOMPARE(background, base); // the designed look
-    } else {
-        QVERIFY2(edit2()->toolTip().startsWith(u"<p>"_s + problem.toHtmlEscaped()),
-                 qPrintable(edit2()->toolTip()));
-        QVERIFY(edit2()->accessibleDescription().startsWith(plainDescription + u' ' + problem));
-        QVERIFY(background != base);
-        QVERIFY(background.red() > background.green());
-        QVERIFY(brevasto::ContrastRatio(edit2()->palette().color(QPalette::Text), background) >= 4.5);
-        // Mended, the field looks and reads as designed again.
-        edit2()->setText(u"https://a.co/"_s);
-        QCOMPARE(edit2()->toolTip(), QString());
-        QCOMPARE(edit2()->accessibleDescription(), plainDescription);
-        const QImage mended = edit2()->grab().toImage();
-        QCOMPARE(mended.pixelColor(mended.width() - 6, mended.height() / 2), base);
+        QCOMPARE(edit2()->problemSign(), nullptr);
+        const QImage shown = edit2()->grab().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() - 6, shown.height() / 2), base); // the designed look
+        return;
     }
-    QApplication::setPalette(before);
+
+    // A sign as well as a tint: a shape at the field's right end, the reason its tip.
+    QWidget *sign = edit2()->problemSign();
+    QVERIFY(sign && sign->isVisible());
+    QVERIFY(edit2()->rect().contains(sign->geometry()));
+    QVERIFY(sign->geometry().right() >= edit2()->width() - 4);
+    QVERIFY(edit2()->toolTip().startsWith(u"<p>"_s + problem.toHtmlEscaped()));
+    QCOMPARE(sign->toolTip(), edit2()->toolTip());
+    QCOMPARE(sign->cursor().shape(), Qt::ArrowCursor);
+    const QImage shown = edit2()->grab().toImage();
+    const QColor tint = shown.pixelColor(sign->x() - 3, shown.height() / 2); // right of the short link
+    QVERIFY(tint != base);
+    QVERIFY(tint.red() > tint.green());
+    QVERIFY(brevasto::ContrastRatio(edit2()->palette().color(QPalette::Text), tint) >= 4.5);
+    int strokes = 0; // of the sign, standing out from the tint behind it
+    for (int y = sign->y(); y <= sign->geometry().bottom(); ++y)
+        for (int x = sign->x(); x <= sign->geometry().right(); ++x)
+            strokes += brevasto::ContrastRatio(shown.pixelColor(x, y), tint) >= 3.0 ? 1 : 0;
+    QVERIFY2(strokes >= 20, qPrintable(QString::number(strokes)));
+    // The text stops short of the sign.
+    QVERIFY(edit2()->characterRect(0).left() < sign->x());
+
+    // Screen readers hear the reason as a sentence of its own after the description.
+    QString sentence = plainDescription;
+    if (!sentence.endsWith(u'.'))
+        sentence += u'.';
+    QCOMPARE(edit2()->accessibleDescription(), sentence + u" Warning: "_s + edit2()->problem());
+    QVERIFY(edit2()->problem().endsWith(u'.'));
+
+    // A keyboard user entering the field is shown the reason below it, and it stays there
+    // while they type.
+    control("Edit1")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(control("Edit1"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), edit2());
+    QCOMPARE(reasonShown(), edit2()->problem());
+    auto *reason = edit2()->findChild<QLabel *>(u"ProblemReason"_s);
+    QVERIFY(reason->geometry().top() >= edit2()->mapToGlobal(QPoint(0, edit2()->height())).y());
+    QVERIFY(brevasto::ContrastRatio(reason->palette().color(QPalette::ToolTipText),
+                                    reason->palette().color(QPalette::ToolTipBase))
+            >= 4.5);
+    QTest::keyClick(edit2(), Qt::Key_End);
+    QCOMPARE(reasonShown(), edit2()->problem());
+
+    // Mended, the reason and any tip go at once, and the field looks and reads as designed
+    // again.
+    QTest::keyClick(edit2(), Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(u"https://a.co/"_s);
+    const QString oldTip = edit2()->toolTip();
+    QToolTip::showText(edit2()->mapToGlobal(QPoint()), oldTip, edit2()); // as when pointed at
+    QTRY_VERIFY(QToolTip::isVisible());
+    edit2()->paste(); // as the context menu does, with no key to close a tip
+    QCOMPARE(edit2()->text(), u"https://a.co/"_s);
+    QCOMPARE(reasonShown(), QString());
+    QVERIFY(!QToolTip::isVisible() || QToolTip::text() != oldTip);
+    QCOMPARE(edit2()->toolTip(), QString());
+    QCOMPARE(edit2()->problemSign(), nullptr);
+    QCOMPARE(edit2()->accessibleDescription(), plainDescription);
+    const QImage mended = edit2()->grab().toImage();
+    QCOMPARE(mended.pixelColor(mended.width() - 6, mended.height() / 2), base);
+
+    // Broken again while typing: the reason says the new one, never an old one.
+    QTest::keyClick(edit2(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit2(), u"www.b.co"_s);
+    QVERIFY(reasonShown().contains(u"no scheme"_s));
+    QTest::keyClick(edit2(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit2(), u"javascript:x"_s);
+    QVERIFY(reasonShown().contains(u"javascript:"_s));
+    // Leaving the field takes the reason away.
+    QTest::keyClick(edit2(), Qt::Key_Tab);
+    QCOMPARE(reasonShown(), QString());
 }
 
 namespace {
