@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,7 +65,9 @@ int RunProgram(int &argc, char **argv, const ProgramHooks &hooks)
     int exitCode = 0;
     {
         Application app(argc, argv);
-        app.setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+        // Read as PNG by name: a file name without an extension would have QIcon load the
+        // whole MIME database to learn what the file is, a few milliseconds of start-up.
+        app.setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
         // The desktop matches the window to its menu entry and icon by this name, on X11
         // (the window's class) and on Wayland (its app id).
         QGuiApplication::setDesktopFileName(QStringLiteral(BREVASTO_APP_ID));

@@ -5,7 +5,7 @@
 // given the same text, in the same run); a 10 MB paste; start-up and peak memory against
 // a bare window of the same size. Prints one table.
 //
-// Usage: bench_window [KEYSTROKES]
+// Usage: bench_window [KEYSTROKES], or bench_window --start-up for the start-up table alone
 
 #include "Application.h"
 #include "JpegPicture.h"
@@ -16,10 +16,14 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -122,6 +126,82 @@ int StartUp(bool bare, bool text, double spawned)
     return brevasto::RunProgram(argc, argv, hooks);
 }
 
+// The same window made the plain way: stock Qt widgets at the designed places, with the
+// designed fonts and colours, the banner decoded by Qt's own JPEG plugin. What any window
+// of these controls costs to start; Brevasto should cost no more.
+int StartUpStock(double spawned)
+{
+    int argc = 1;
+    static char name[] = "bench_window";
+    static char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Brevasto"));
+    window.setGeometry(253, 147, 610, 485);
+    QFont font(QStringLiteral("Liberation Sans"), 8);
+    window.setFont(font);
+    QFont caption = font;
+    caption.setBold(true);
+    QPalette maroon = window.palette();
+    maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    const auto place = [](QWidget *widget, int x, int y, int w, int h) {
+        widget->setGeometry(x, y, w, h);
+        return widget;
+    };
+    auto *banner = new QLabel(&window);
+    banner->setPixmap(QPixmap(QStringLiteral(":/resources/banner.jpg"), "JPEG"));
+    place(banner, 1, 0, 600, 121);
+    auto *panel = new QFrame(&window);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    place(panel, 0, 120, 601, 329);
+    for (const auto &[text, y] : {std::pair{"Your Web Site", 35}, std::pair{"Affiliate Link", 64}}) {
+        auto *label = new QLabel(QString::fromLatin1(text), panel);
+        label->setFont(caption);
+        label->setPalette(maroon);
+        place(label, 24, y, 83, 13);
+    }
+    auto *buttons = new QFrame(panel);
+    buttons->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    place(buttons, 491, 2, 111, 327);
+    auto *help =
+        new QPushButton(QIcon(QStringLiteral(":/resources/help.png")), QStringLiteral("&Help"), buttons);
+    place(help, 7, 7, 100, 35);
+    place(new QPushButton(QStringLiteral("Paste"), buttons), 8, 49, 100, 35);
+    place(new QLineEdit(QStringLiteral("http://www.brevasto.example"), panel), 112, 32, 361, 21);
+    place(
+        new QLineEdit(QStringLiteral("http://track.partnerhub.example/click/aff-20417/garden-tools"), panel),
+        112, 59, 361, 21);
+    auto *type = new QGroupBox(QStringLiteral("Type Of Page"), panel);
+    type->setFont(caption);
+    type->setPalette(maroon);
+    place(type, 24, 84, 449, 93);
+    auto *php = new QRadioButton(QStringLiteral("Php Redirect Page  (Recommended)"), panel);
+    php->setChecked(true);
+    place(php, 48, 112, 225, 17);
+    place(new QRadioButton(QStringLiteral("Standard Redirect Page"), panel), 48, 132, 193, 17);
+    place(new QRadioButton(QStringLiteral("Java Redirect Page"), panel), 48, 152, 113, 17);
+    place(new QPushButton(QStringLiteral("Save To File "), panel), 372, 289, 100, 35);
+    auto *results = new QGroupBox(QStringLiteral("Results"), panel);
+    results->setFont(caption);
+    results->setPalette(maroon);
+    place(results, 24, 178, 449, 109);
+    auto *memo = new QPlainTextEdit(results);
+    memo->setFont(font);
+    place(memo, 1, 14, 445, 89);
+    help->setFocus();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    QTimer::singleShot(0, &window, [&window, spawned] {
+        window.repaint();
+        std::printf("%.2f %.1f\n", NowMs() - spawned, PeakMb());
+        std::fflush(stdout);
+        window.close();
+    });
+    return app.exec();
+}
+
 struct StartUpRun
 {
     double ms = -1;
@@ -185,10 +265,42 @@ int Paste(bool button)
     return 0;
 }
 
+// Start-up to the first painted frame, each kind in a process of its own, interleaved.
+void StartUpTable()
+{
+    std::vector<double> program, stock, bare, text, programMb, stockMb, bareMb, textMb;
+    for (int round = 0; round < 20; ++round) {
+        const StartUpRun mine = SpawnStartUp(QStringLiteral("--start-program"));
+        const StartUpRun plainWay = SpawnStartUp(QStringLiteral("--start-stock"));
+        const StartUpRun plain = SpawnStartUp(QStringLiteral("--start-bare"));
+        const StartUpRun lettered = SpawnStartUp(QStringLiteral("--start-text"));
+        program.push_back(mine.ms);
+        programMb.push_back(mine.mb);
+        stock.push_back(plainWay.ms);
+        stockMb.push_back(plainWay.mb);
+        bare.push_back(plain.ms);
+        bareMb.push_back(plain.mb);
+        text.push_back(lettered.ms);
+        textMb.push_back(lettered.mb);
+    }
+    const double mine = Percentile(program, 0.5);
+    std::printf("\nStart-up to the first painted frame, median of 20 runs, interleaved:\n\n"
+                "| window | ms | Brevasto's ratio | peak MB |\n|---|---|---|---|\n");
+    std::printf("| Brevasto | %.1f | | %.1f |\n", mine, Percentile(programMb, 0.5));
+    std::printf("| the same window from stock Qt widgets | %.1f | %.2f | %.1f |\n", Percentile(stock, 0.5),
+                mine / Percentile(stock, 0.5), Percentile(stockMb, 0.5));
+    std::printf("| a bare window with one line of text | %.1f | %.2f | %.1f |\n", Percentile(text, 0.5),
+                mine / Percentile(text, 0.5), Percentile(textMb, 0.5));
+    std::printf("| a bare window | %.1f | %.2f | %.1f |\n", Percentile(bare, 0.5),
+                mine / Percentile(bare, 0.5), Percentile(bareMb, 0.5));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && qstrcmp(argv[1], "--start-stock") == 0)
+        return StartUpStock(std::atof(argv[2]));
     if (argc == 3
         && (qstrcmp(argv[1], "--start-bare") == 0 || qstrcmp(argv[1], "--start-text") == 0
             || qstrcmp(argv[1], "--start-program") == 0))
@@ -197,6 +309,11 @@ int main(int argc, char *argv[])
     if (argc == 2 && (qstrcmp(argv[1], "--paste-button") == 0 || qstrcmp(argv[1], "--paste-keys") == 0))
         return Paste(qstrcmp(argv[1], "--paste-button") == 0);
 
+    if (argc == 2 && qstrcmp(argv[1], "--start-up") == 0) {
+        QCoreApplication app(argc, argv);
+        StartUpTable();
+        return 0;
+    }
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 30;
     brevasto::JpegPictureKind jpeg;
@@ -292,25 +409,7 @@ int main(int argc, char *argv[])
     }
     std::fflush(stdout);
 
-    std::vector<double> program, bare, text, programMb, bareMb, textMb;
-    for (int round = 0; round < 20; ++round) {
-        const StartUpRun mine = SpawnStartUp(QStringLiteral("--start-program"));
-        const StartUpRun plain = SpawnStartUp(QStringLiteral("--start-bare"));
-        const StartUpRun lettered = SpawnStartUp(QStringLiteral("--start-text"));
-        program.push_back(mine.ms);
-        programMb.push_back(mine.mb);
-        bare.push_back(plain.ms);
-        bareMb.push_back(plain.mb);
-        text.push_back(lettered.ms);
-        textMb.push_back(lettered.mb);
-    }
-    std::printf("\nStart-up to the first painted frame, median of 20, interleaved: Brevasto %.1f ms, bare "
-                "window %.1f ms (ratio %.2f); peak memory %.1f MB against %.1f MB. The bare window with one "
-                "line of text: %.1f ms (ratio %.2f), %.1f MB\n",
-                Percentile(program, 0.5), Percentile(bare, 0.5),
-                Percentile(program, 0.5) / Percentile(bare, 0.5), Percentile(programMb, 0.5),
-                Percentile(bareMb, 0.5), Percentile(text, 0.5),
-                Percentile(program, 0.5) / Percentile(text, 0.5), Percentile(textMb, 0.5));
+    StartUpTable();
     delete Form1;
     return 0;
 }

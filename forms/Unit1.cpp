@@ -34,6 +34,17 @@ TForm1::TForm1(TForm1 *&reference)
     : m_reference(reference)
 {
     reference = this;
+    // Plain sans-serif families of about the designed width first, narrower ones after,
+    // so that every caption keeps its room.
+    const QStringList standIns{QStringLiteral("Microsoft Sans Serif"),
+                               QStringLiteral("Liberation Sans"),
+                               QStringLiteral("Arimo"),
+                               QStringLiteral("Arial"),
+                               QStringLiteral("DejaVu Sans"),
+                               QStringLiteral("Liberation Sans Narrow"),
+                               QStringLiteral("DejaVu Sans Condensed")};
+    const QString designedFamily = QStringLiteral("MS Sans Serif");
+    brevasto::StandInForMissingFont(designedFamily, standIns);
     setupUi(this);
     // The controls stand at fixed places, which Qt does not mirror: on a right-to-left
     // desktop only their insides would, leaving radio circles staggered and captions
@@ -42,15 +53,9 @@ TForm1::TForm1(TForm1 *&reference)
     setLayoutDirection(Qt::LeftToRight);
 
     brevasto::ApplyClassicStyle(this);
-    // Plain sans-serif families of about the designed width first, narrower ones after,
-    // so that every caption keeps its room.
-    brevasto::SubstituteMissingFont(
-        this, QStringLiteral("MS Sans Serif"),
-        {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-         QStringLiteral("Arial"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans Narrow"),
-         QStringLiteral("DejaVu Sans Condensed")});
     BitBtn1->setIcon(QIcon(QStringLiteral(":/resources/help.png")));
     BitBtn1->setIconSize(QSize(18, 18));
+    brevasto::SubstituteMissingFont(this, designedFamily, standIns);
     // After the pictures are set: a picture that would not stand out is recoloured too.
     brevasto::SystemColours::Install(this);
     // A description's position is not applied to a top-level window; its place and size

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -141,8 +142,26 @@ bool CaptionsFit(const QWidget *window)
     return std::all_of(widgets.begin(), widgets.end(), [](const QWidget *w) { return Fits(w); });
 }
 
+QString StandInForMissingFont(const QString &designed, const QStringList &substitutes)
+{
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(designed, Qt::CaseInsensitive))
+        return {};
+    for (const QString &family : substitutes) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            QFont::insertSubstitution(designed, family);
+            return family;
+        }
+    }
+    return {};
+}
+
 QString SubstituteMissingFont(QWidget *window, const QString &designed, const QStringList &substitutes)
 {
+    // The designed family itself, or its stand-in where every caption is whole in it: the
+    // window is drawn as it was built.
+    if (CaptionsFit(window))
+        return QFontInfo(window->font()).family();
     const QStringList installed = QFontDatabase::families();
     if (installed.contains(designed, Qt::CaseInsensitive))
         return designed;

@@ -15,7 +15,14 @@ void ApplyClassicStyle(QWidget *window);
 // in its control with the control's present font.
 bool CaptionsFit(const QWidget *window);
 
-// The window is designed for `designed`. Where that family is not installed, every font
+// Before a window designed for `designed` is built: where that family is not installed,
+// Qt draws it in the first of `substitutes` that is, from the start (fontconfig's own
+// choice for a missing family is slow to find and may be wider). Returns that family, or
+// an empty string.
+QString StandInForMissingFont(const QString &designed, const QStringList &substitutes);
+
+// After it is built: where the stand-in leaves every caption whole, nothing changes.
+// Otherwise the window is designed for `designed`. Where that family is not installed, every font
 // of the window takes the first of `substitutes` that is installed and leaves every
 // caption whole. Where none does, the first installed one is taken, and a control whose
 // caption would be cut takes it a little condensed (down to 75 % of its width), so that
