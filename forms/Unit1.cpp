@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Page.h"
 #include "PageFiles.h"
+#include "Picture.h"
 #include "Shell.h"
 #include "SystemColours.h"
 #include "WebAddresses.h"
@@ -34,6 +35,8 @@ TForm1::TForm1(TForm1 *&reference)
     : m_reference(reference)
 {
     reference = this;
+    // The description's banner, decoded while the fonts are found and the controls built.
+    brevasto::PictureKinds::Prefetch(QStringLiteral(":/resources/banner.jpg"));
     // Plain sans-serif families of about the designed width first, narrower ones after,
     // so that every caption keeps its room.
     const QStringList standIns{QStringLiteral("Microsoft Sans Serif"),

@@ -6,10 +6,13 @@
 #include <QEvent>
 #include <QFileInfo>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string_view>
+#include <thread>
 
 namespace brevasto {
 
@@ -41,6 +44,16 @@ bool HasPlatformArgument(int argc, char **argv)
     return false;
 }
 
+// Reading the system's font configuration is the largest single part of a window's
+// start-up, and Qt does it at the first text it lays out. Done on a thread of its own
+// while Qt connects to the display, it is ready by then. (fontconfig allows it: its first
+// initialisation is atomic, and a second one finds the first.)
+std::thread &FontConfigurationReader()
+{
+    static std::thread reader;
+    return reader;
+}
+
 // Runs before Qt chooses its platform. A Wayland session without an X server must not be
 // sent to X11 first; where the user named a platform, that choice stands.
 int &PrepareDisplay(int &argc, char **argv)
@@ -51,6 +64,8 @@ int &PrepareDisplay(int &argc, char **argv)
         choseThePlatform = true;
     }
     previousHandler = qInstallMessageHandler(NoDisplayHandler);
+    if (!FontConfigurationReader().joinable())
+        FontConfigurationReader() = std::thread([] { FcInit(); });
     return argc;
 }
 
@@ -60,6 +75,7 @@ Application::Application(int &argc, char **argv)
     : QApplication(PrepareDisplay(argc, argv), argv)
 {
     qInstallMessageHandler(previousHandler);
+    FontConfigurationReader().join();
     // Ours, not the user's: the browsers this program starts choose for themselves.
     if (choseThePlatform)
         qunsetenv("QT_QPA_PLATFORM");

@@ -21,6 +21,9 @@ bool IsRegistered(const QString &extension);
 // Decodes the file at `path` (a file or a Qt resource) with the kind its extension
 // names; a null image when the kind is unknown or the file cannot be read.
 QImage Load(const QString &path);
+// Starts decoding `path` on a thread of its own, so that its Load soon after, on the GUI
+// thread, finds it done: a start-up decodes its pictures while it builds the rest.
+void Prefetch(const QString &path);
 } // namespace PictureKinds
 
 } // namespace brevasto

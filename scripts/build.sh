@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh cmake g++ make qt6-base-dev qt6-qpa-plugins qt6-wayland libjpeg62-turbo-dev libxkbcommon-dev fonts-liberation \
+scripts/deps.sh cmake g++ make qt6-base-dev qt6-qpa-plugins qt6-wayland libjpeg62-turbo-dev libxkbcommon-dev libfontconfig-dev fonts-liberation \
     fonts-dejavu-core
 cmake -S . -B build
 targets=()

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # dpkg-dev and file: CPack's computing of the libraries' packages (dpkg-shlibdeps).
-scripts/deps.sh cmake g++ make qt6-base-dev libjpeg62-turbo-dev libxkbcommon-dev dpkg-dev file
+scripts/deps.sh cmake g++ make qt6-base-dev libjpeg62-turbo-dev libxkbcommon-dev libfontconfig-dev dpkg-dev file
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CXXFLAGS $CPPFLAGS" # CMake reads no CPPFLAGS
 cmake -S . -B build-package -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
