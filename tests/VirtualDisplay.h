@@ -4,10 +4,12 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 
 constexpr int VirtualDisplayWaitMs = 10000;
@@ -49,3 +51,45 @@ inline bool StartVirtualDisplay(QProcess &xvfb, QString &display)
     display = QStringLiteral(":%1").arg(number);
     return true;
 }
+
+// With BREVASTO_ON_X11 set, a test program runs on an X server of its own: started before
+// the application object, so that Qt connects to it, and ended with the program.
+class OwnXServerIfAsked
+{
+public:
+    // False, with the reason on standard error, where the server was asked for and could
+    // not be started.
+    bool start()
+    {
+        if (!qEnvironmentVariableIsSet("BREVASTO_ON_X11"))
+            return true;
+        for (const char *tool : {"Xvfb", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                std::fprintf(stderr, "%s is not installed (Debian packages xvfb and xdotool)\n", tool);
+                return false;
+            }
+        }
+        QString display;
+        if (!StartVirtualDisplay(m_xvfb, display)) {
+            std::fprintf(stderr, "could not start a virtual X server\n");
+            return false;
+        }
+        qputenv("DISPLAY", display.toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        m_started = true;
+        return true;
+    }
+    bool started() const { return m_started; }
+
+    ~OwnXServerIfAsked()
+    {
+        if (m_started) {
+            m_xvfb.terminate();
+            m_xvfb.waitForFinished(VirtualDisplayWaitMs);
+        }
+    }
+
+private:
+    QProcess m_xvfb;
+    bool m_started = false;
+};

@@ -761,33 +761,14 @@ void tst_LinkEdit::separatorsHideNothing()
 
 int main(int argc, char *argv[])
 {
-    // With BREVASTO_ON_X11 set, the test starts an X server of its own and runs there.
-    QProcess xvfb;
-    if (qEnvironmentVariableIsSet("BREVASTO_ON_X11")) {
-        QString display;
-        for (const char *tool : {"Xvfb", "xdotool"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                std::fprintf(stderr, "%s is not installed (Debian packages xvfb and xdotool)\n", tool);
-                return 1;
-            }
-        }
-        if (!StartVirtualDisplay(xvfb, display)) {
-            std::fprintf(stderr, "could not start a virtual X server\n");
-            return 1;
-        }
-        qputenv("DISPLAY", display.toLatin1());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        onX11 = true;
-    }
+    OwnXServerIfAsked x11;
+    if (!x11.start())
+        return 1;
+    onX11 = x11.started();
     QApplication app(argc, argv);
     tst_LinkEdit test;
     QTEST_SET_MAIN_SOURCE_PATH
-    const int failed = QTest::qExec(&test, argc, argv);
-    if (onX11) {
-        xvfb.terminate();
-        xvfb.waitForFinished(VirtualDisplayWaitMs);
-    }
-    return failed;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_linkedit.moc"

@@ -13,6 +13,7 @@
 #include "Shell.h"
 #include "SystemColours.h"
 #include "Unit1.h"
+#include "VirtualDisplay.h"
 #include "WebAddresses.h"
 #include "WebLinkRows.h"
 #include "WindowFrame.h"
@@ -168,6 +169,7 @@ void tst_Unit1::init()
     new TForm1(Form1);
     m_form = Form1;
     m_form->show();
+    m_form->activateWindow(); // an X server without a window manager activates nothing itself
     QVERIFY(QTest::qWaitForWindowActive(m_form));
     QVERIFY(edit2());
     QVERIFY(memo1());
@@ -721,8 +723,11 @@ void tst_Unit1::textsReadableInEveryPalette()
             QVERIFY2(near(DrawnColours(shot, TextArea(control(name))).second, QColor(128, 0, 0)), name);
         for (const char *name : {"Memo1", "RadioButton2", "Edit2"})
             QVERIFY2(near(DrawnColours(shot, TextArea(control(name))).second, Qt::black), name);
-        QCOMPARE(shot.pixel(m_form->width() - 2, m_form->height() - 2),
-                 palette.color(QPalette::Button).rgb());
+        // Beyond the panel the window's own face shows (where a window manager's frame
+        // leaves the designed size; on a bare X server the panel fills the window).
+        if (m_form->width() > 603 && m_form->height() > 451)
+            QCOMPARE(shot.pixel(m_form->width() - 2, m_form->height() - 2),
+                     palette.color(QPalette::Button).rgb());
     }
 }
 
@@ -1788,5 +1793,18 @@ void tst_Unit1::scrollBarsFollowTheClientArea()
     QCOMPARE(control("Memo1")->mapTo(m_form, QPoint()), memo + shift);
 }
 
-QTEST_MAIN(tst_Unit1)
+int main(int argc, char *argv[])
+{
+    // Offscreen by default; with BREVASTO_ON_X11 set, on an X server of its own, as users
+    // see the window.
+    OwnXServerIfAsked x11;
+    if (!x11.start())
+        return 1;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true); // as QTEST_MAIN does: 8 points are 11 pixels
+    tst_Unit1 test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_unit1.moc"
