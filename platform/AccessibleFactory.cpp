@@ -206,18 +206,16 @@ public:
     }
 };
 
-// The link field as screen readers know QLineEdit: editable text that they can read,
-// move the cursor in, select and change.
-class LinkEditInterface : public Arranged<QAccessibleWidget>,
-                          public QAccessibleTextInterface,
-                          public QAccessibleEditableTextInterface
+// Editable text as screen readers know Qt's text fields: they read it, move the cursor
+// in it, select and change it.
+class EditableTextInterface : public Arranged<QAccessibleWidget>,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface
 {
 public:
-    explicit LinkEditInterface(LinkEdit *edit)
-        : Arranged<QAccessibleWidget>(edit, QAccessible::EditableText)
+    explicit EditableTextInterface(QWidget *field)
+        : Arranged<QAccessibleWidget>(field, QAccessible::EditableText)
     {}
-
-    LinkEdit *edit() const { return static_cast<LinkEdit *>(widget()); }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -227,6 +225,34 @@ public:
             return static_cast<QAccessibleEditableTextInterface *>(this);
         return QAccessibleWidget::interface_cast(type);
     }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.selectableText = true;
+        state.focusable = true;
+        return state;
+    }
+
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+};
+
+// The link field as screen readers know QLineEdit.
+class LinkEditInterface : public EditableTextInterface
+{
+public:
+    explicit LinkEditInterface(LinkEdit *edit)
+        : EditableTextInterface(edit)
+    {}
+
+    LinkEdit *edit() const { return static_cast<LinkEdit *>(widget()); }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -243,15 +269,6 @@ public:
         edit()->insert(text);
     }
 
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = true;
-        state.selectableText = true;
-        state.focusable = true;
-        return state;
-    }
-
     // Text
     void selection(int index, int *start, int *end) const override
     {
@@ -262,7 +279,6 @@ public:
         }
     }
     int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int index) override
     {
         if (index == 0)
@@ -289,12 +305,6 @@ public:
     {
         return edit()->positionAt(edit()->mapFromGlobal(point).x());
     }
-    void scrollToSubstring(int start, int) override { edit()->setCursorPosition(start); }
-    QString attributes(int offset, int *start, int *end) const override
-    {
-        *start = *end = offset;
-        return {};
-    }
 
     // Editable text
     void deleteText(int start, int end) override
@@ -316,25 +326,14 @@ public:
 
 // The result area as screen readers know QPlainTextEdit: multi-line editable text, and
 // nothing of the scroll bars it never shows.
-class MemoInterface : public Arranged<QAccessibleWidget>,
-                      public QAccessibleTextInterface,
-                      public QAccessibleEditableTextInterface
+class MemoInterface : public EditableTextInterface
 {
 public:
     explicit MemoInterface(Memo *memo)
-        : Arranged<QAccessibleWidget>(memo, QAccessible::EditableText)
+        : EditableTextInterface(memo)
     {}
 
     Memo *memo() const { return static_cast<Memo *>(widget()); }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
 
     int childCount() const override { return 0; }
     QAccessibleInterface *child(int) const override { return nullptr; }
@@ -356,12 +355,10 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = EditableTextInterface::state();
         state.editable = !memo()->isReadOnly();
         state.readOnly = memo()->isReadOnly();
         state.multiLine = true;
-        state.selectableText = true;
-        state.focusable = true;
         return state;
     }
 
@@ -385,7 +382,6 @@ public:
         }
     }
     int selectionCount() const override { return memo()->textCursor().hasSelection() ? 1 : 0; }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int index) override
     {
         if (index != 0)
@@ -419,12 +415,6 @@ public:
     int offsetAtPoint(const QPoint &point) const override
     {
         return memo()->cursorForPosition(memo()->viewport()->mapFromGlobal(point)).position();
-    }
-    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
-    QString attributes(int offset, int *start, int *end) const override
-    {
-        *start = *end = offset;
-        return {};
     }
 
     // Editable text

@@ -20,6 +20,14 @@ namespace brevasto {
 
 namespace {
 
+template <class Draw> void InOwnDirection(const QStyleOption *option, QPainter *painter, Draw draw)
+{
+    const Qt::LayoutDirection before = painter->layoutDirection();
+    painter->setLayoutDirection(option->direction);
+    draw();
+    painter->setLayoutDirection(before);
+}
+
 // Qt's built-in Windows style draws the classic look the window is designed in: sunken
 // three-dimensional field borders, frames with their caption in the frame line, bevelled
 // buttons; this keeps its radio metrics at the designed ones.
@@ -36,19 +44,14 @@ public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override
     {
-        const Qt::LayoutDirection before = painter->layoutDirection();
-        painter->setLayoutDirection(option->direction);
-        QProxyStyle::drawControl(element, option, painter, widget);
-        painter->setLayoutDirection(before);
+        InOwnDirection(option, painter, [&] { QProxyStyle::drawControl(element, option, painter, widget); });
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget) const override
     {
-        const Qt::LayoutDirection before = painter->layoutDirection();
-        painter->setLayoutDirection(option->direction);
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        painter->setLayoutDirection(before);
+        InOwnDirection(option, painter,
+                       [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
     }
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
