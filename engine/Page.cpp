@@ -109,18 +109,33 @@ std::string LinkProblem(std::string_view rawLink)
     if (link.empty())
         return "the link is empty";
     const std::string scheme = Scheme(link);
-    if (scheme.empty())
+    const auto slashes = [&link](std::size_t from) {
+        std::size_t count = 0;
+        while (from + count < link.size() && (link[from + count] == '/' || link[from + count] == '\\'))
+            ++count;
+        return count;
+    };
+    // A browser reads a link as the URL standard's parser does, against the address of the
+    // publisher's page. A link that begins with two slashes (or backslashes) takes the
+    // page's scheme and leads to the host after them.
+    const bool schemeRelative = scheme.empty() && slashes(0) >= 2;
+    if (scheme.empty() && !schemeRelative)
         return "the link has no scheme (http:// or https://), so the page would send visitors to an "
                "address on your own site";
-    if (scheme != "http" && scheme != "https")
+    if (!schemeRelative && scheme != "http" && scheme != "https")
         return "the link's scheme is " + scheme
                + ":, not http: or https:, so browsers will not follow it to "
                  "another site";
-    // For these schemes browsers skip any slashes and backslashes after the colon; the
-    // host runs to the first of / \ ? #, after any user name, and before any port.
-    std::size_t start = scheme.size() + 1;
-    while (start < link.size() && (link[start] == '/' || link[start] == '\\'))
-        ++start;
+    // After http: or https:, fewer than two slashes make the rest a path on the page's own
+    // site wherever the page is served with that same scheme.
+    if (!schemeRelative && slashes(scheme.size() + 1) < 2)
+        return "the link has fewer than two slashes after " + scheme
+               + ":, so browsers open it as an address on your own site when your page is served over "
+               + scheme + ":";
+    // Browsers skip any further slashes and backslashes; the host runs to the first of
+    // / \ ? #, after any user name, and before any port.
+    std::size_t start = schemeRelative ? 0 : scheme.size() + 1;
+    start += slashes(start);
     std::size_t end = link.find_first_of("/\\?#", start);
     if (end == std::string::npos)
         end = link.size();
@@ -132,7 +147,7 @@ std::string LinkProblem(std::string_view rawLink)
             host = host.substr(0, colon);
     }
     if (host.empty())
-        return "the link has no host after " + scheme + "://";
+        return "the link has no host after " + (schemeRelative ? std::string("//") : scheme + "://");
     // A blank, written or percent-encoded: the host parser decodes before it checks.
     if (host.find(' ') != std::string_view::npos || host.find("%20") != std::string_view::npos
         || host.find("\xC2\xA0") != std::string_view::npos)
@@ -265,7 +280,6 @@ std::vector<std::string> MakePage(PageType type, std::string_view rawLink)
 }
 
 namespace {
-
 
 int HexDigit(char c)
 {

@@ -6,7 +6,23 @@ namespace {
 
 std::string RuleLink(std::string_view rawLink, const PageOptions &options)
 {
-    return AsciiLink(TaggedLink(CleanLink(TrimLink(rawLink)), options.tags));
+    std::string link = AsciiLink(TaggedLink(CleanLink(TrimLink(rawLink)), options.tags));
+    // Servers know an absolute link by "http://" or "https://" in lower case (nginx by
+    // nothing else); a scheme means the same in any case.
+    for (char &c : link) {
+        if (c == ':')
+            break;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c | 0x20);
+    }
+    return link;
+}
+
+// What every server sends on as it stands: anything else it takes for a path on the
+// publisher's own site.
+bool IsAbsoluteLink(std::string_view link)
+{
+    return link.starts_with("http://") || link.starts_with("https://");
 }
 
 int Status(const PageOptions &options)
@@ -91,6 +107,9 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
     if (std::string problem = RulesOptionsProblem(options); !problem.empty())
         return problem;
     const std::string link = RuleLink(rawLink, options);
+    if (!IsAbsoluteLink(link))
+        return "a server sends a rule's link on as it stands only when it begins with http:// or https://; "
+               "it would take this one for an address on your own site";
     switch (format) {
     case RulesFormat::Htaccess: {
         // mod_rewrite takes a "?" that ends the substitution to mean "no query at all".
@@ -126,11 +145,18 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
     const std::string link = RuleLink(rawLink, options);
     const std::string status = std::to_string(Status(options));
     switch (format) {
-    case RulesFormat::Htaccess:
+    case RulesFormat::Htaccess: {
+        // mod_rewrite drops one "&" that ends the substitution after a "?": a second keeps
+        // the first. (Before a #fragment it is not at the end, and stays.)
+        std::string kept = link;
+        if (const std::size_t query = kept.find('?');
+            query != std::string::npos && kept.ends_with('&') && kept.find('#', query) == std::string::npos)
+            kept += '&';
         // Matched against the path under the folder, decoded; NE keeps the link's %xx and
         // #fragment as they are, QSD leaves the visitor's query out.
-        return "RewriteRule " + RewritePattern(name) + ' ' + RewriteSubstitution(link) + " [R=" + status
+        return "RewriteRule " + RewritePattern(name) + ' ' + RewriteSubstitution(kept) + " [R=" + status
                + ",NE,QSD,L]\n";
+    }
     case RulesFormat::Nginx: {
         // Exact locations match the decoded path. (Appended, not "/" + name: GCC 12 at -O3
         // warns of an overlap that cannot happen in that form.)

@@ -408,8 +408,18 @@ void tst_Engine::linkProblem_data()
                                    << ""_ba;
     QTest::newRow("IPv6 host") << "http://[::1]:8080/"_ba
                                << ""_ba;
-    QTest::newRow("no slashes, as browsers take it") << "http:a.example/x"_ba
-                                                     << ""_ba;
+    // Against a page served with the same scheme, a browser opens these on the
+    // publisher's own site (the URL standard's "special relative" state).
+    QTest::newRow("no slashes after the scheme") << "http:a.example/x"_ba
+                                                 << "the link has fewer than two slashes after http:"_ba;
+    QTest::newRow("one slash after the scheme") << "http:/evil.example/x"_ba
+                                                << "the link has fewer than two slashes after http:"_ba;
+    QTest::newRow("a dot path after one slash") << "https:/../x"_ba
+                                                << "the link has fewer than two slashes after https:"_ba;
+    QTest::newRow("two backslashes, as browsers take them") << "https:\\\\a.example\\x"_ba
+                                                            << ""_ba;
+    QTest::newRow("a slash and a backslash") << "https:/\\a.example/x"_ba
+                                             << ""_ba;
     QTest::newRow("non-ASCII host") << "http://b\xC3\xBC"
                                        "cher.example/"_ba
                                     << ""_ba;
@@ -423,8 +433,13 @@ void tst_Engine::linkProblem_data()
                                << "the link has no scheme"_ba;
     QTest::newRow("relative path") << "/go/here"_ba
                                    << "the link has no scheme"_ba;
+    // A page's link that takes the page's own scheme leads to the host after it.
     QTest::newRow("scheme-relative") << "//a.example/x"_ba
-                                     << "the link has no scheme"_ba;
+                                     << ""_ba;
+    QTest::newRow("scheme-relative by backslashes") << "\\\\a.example\\x"_ba
+                                                    << ""_ba;
+    QTest::newRow("scheme-relative without a host") << "///?q"_ba
+                                                    << "the link has no host after //"_ba;
     QTest::newRow("javascript") << "javascript:alert(1)"_ba
                                 << "the link's scheme is javascript:"_ba;
     QTest::newRow("data") << "data:text/html,hi"_ba
@@ -687,6 +702,16 @@ void tst_Engine::ruleProblem_data()
         << "https://shop.example/x?#top"_ba << 0 << QByteArray() << "Apache drops a \"?\""_ba;
     QTest::newRow("netlify, a bare ?") << "netlify"_ba
                                        << "https://shop.example/x?"_ba << 0 << QByteArray() << QByteArray();
+    // A server sends on as it stands only what begins with scheme://.
+    for (const char *format : {"htaccess", "nginx", "netlify"}) {
+        for (const char *link : {"https:evil.example/x", "https:\\\\evil.example\\x", "http:/evil.example/x",
+                                 "//evil.example/x", "javascript:alert(1)", "\"https://evil.example/x"})
+            QTest::addRow("%s, %s", format, link)
+                << QByteArray(format) << QByteArray(link) << 0 << QByteArray()
+                << "a server sends a rule's link on as it stands only"_ba;
+        QTest::addRow("%s, a scheme in capitals", format)
+            << QByteArray(format) << "HTTPS://shop.example/x"_ba << 0 << QByteArray() << QByteArray();
+    }
 }
 
 void tst_Engine::ruleProblem()

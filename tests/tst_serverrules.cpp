@@ -64,6 +64,21 @@ const struct
     {"8 KB long", "long", "https://shop.example/" + QByteArray(8192, 'a'), 0, {},
      "https://shop.example/" + QByteArray(8192, 'a'), "htaccess nginx"},
     {"a bare ? at the end", "bare", "https://shop.example/x?", 0, {}, "https://shop.example/x?", "htaccess"},
+    // mod_rewrite drops one "&" that ends a query; the rule keeps it all the same.
+    {"a query ending in &", "amp", "https://shop.example/p?a=1&", 0, {}, "https://shop.example/p?a=1&"},
+    {"a query of & alone", "amp2", "https://shop.example/p?&", 0, {}, "https://shop.example/p?&"},
+    {"& before a fragment", "amp3", "https://shop.example/p?a=1&#top", 0, {}, "https://shop.example/p?a=1&#top"},
+    {"a scheme in capitals", "caps", "HTTPS://shop.example/Up", 0, {}, "https://shop.example/Up"},
+    // Servers take a link that does not begin with scheme:// for a path on the publisher's
+    // site (Apache with the server's folder before it); browsers open these elsewhere.
+    {"no slashes after the scheme", "noslash", "https:evil.example/x", 0, {}, "", "htaccess nginx netlify"},
+    {"backslashes after the scheme", "backslash", "https:\\\\evil.example\\x", 0, {}, "", "htaccess nginx netlify"},
+    {"one slash after the scheme", "oneslash", "http:/evil.example/x", 0, {}, "", "htaccess nginx netlify"},
+    {"a dot path after one slash", "dots", "https:/../x", 0, {}, "", "htaccess nginx netlify"},
+    {"javascript", "script", "javascript:alert(1)", 0, {}, "", "htaccess nginx netlify"},
+    {"data", "data", "data:text/html,x", 0, {}, "", "htaccess nginx netlify"},
+    {"a quote first", "quote", "\"https://evil.example/x", 0, {}, "", "htaccess nginx netlify"},
+    {"protocol-relative", "relative", "//evil.example/x", 0, {}, "", "htaccess nginx netlify"},
     // clang-format on
 };
 
@@ -115,6 +130,8 @@ void tst_ServerRules::initTestCase()
             const std::string problem =
                 brevasto::RuleProblem(kind.format, View(Rows[row].name), View(Rows[row].link), Options(row));
             QVERIFY2(problem.empty() != refused, Rows[row].row);
+            if (kind.format == brevasto::RulesFormat::Netlify && refused)
+                m_netlify += QByteArray(); // keeps the lines in step with the rows
             if (refused)
                 continue;
             const QByteArray rule = QByteArray::fromStdString(
@@ -188,7 +205,8 @@ void tst_ServerRules::netlifyLines_data()
 {
     QTest::addColumn<int>("row");
     for (int row = 0; row < int(std::size(Rows)); ++row)
-        QTest::addRow("%s", Rows[row].row) << row;
+        if (!QByteArray(Rows[row].refusedBy).split(' ').contains("netlify"))
+            QTest::addRow("%s", Rows[row].row) << row;
 }
 
 void tst_ServerRules::netlifyLines()
