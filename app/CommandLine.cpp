@@ -178,7 +178,13 @@ int Batch(PageType type, const RulesKind *rules, const PageOptions &options, con
         Say(stderr, QStringLiteral("brevasto: cannot read %1: %2").arg(csvPath, csv.errorString()));
         return Failure;
     }
-    const QList<CsvRecord> records = ParseCsv(csv.readAll());
+    QByteArray text = csv.readAll();
+    if (const QString error = DecodeCsv(text); !error.isEmpty()) {
+        // Every name and link would be read wrongly: nothing is written.
+        Say(stderr, QStringLiteral("brevasto: %1: %2; nothing was written").arg(csvPath, error));
+        return Failure;
+    }
+    const QList<CsvRecord> records = ParseCsv(text, CsvSeparator(text, {"name", "link"}));
 
     QDir out(outPath);
     if (!out.mkpath(QStringLiteral("."))) {
@@ -193,8 +199,10 @@ int Batch(PageType type, const RulesKind *rules, const PageOptions &options, con
 
     PageFiles files;
     QHash<QString, int> named; // the line each name was first given on
-    // The columns the header row names after name,link; each row may set them for itself.
-    QList<QByteArray> columns;
+    // Where the name and the link stand, and the header's other columns by position
+    // (status, tags, noindex, forward); without a header, name,link.
+    qsizetype nameAt = 0, linkAt = 1;
+    QList<QByteArray> columns{"name", "link"};
     bool seenRow = false;
     int written = 0;
     int failed = 0;
@@ -203,43 +211,73 @@ int Batch(PageType type, const RulesKind *rules, const PageOptions &options, con
         ++failed;
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
-        const CsvRecord &record = records[i];
+        CsvRecord record = records[i];
         if (!record.error.isEmpty()) {
             reject(record.line, record.error);
             continue;
         }
         if (record.fields.size() == 1 && record.fields[0].isEmpty())
             continue; // a blank line
-        // The header row is the first row that is not blank.
+        // Spreadsheets write empty cells to the width of the widest row: they say nothing.
+        while (record.fields.size() > 2 && record.fields.constLast().trimmed().isEmpty())
+            record.fields.removeLast();
+        // The header row is the first row that is not blank, naming name and link in any
+        // order.
         const bool first = !std::exchange(seenRow, true);
-        if (first && record.fields.size() >= 2 && record.fields[0].trimmed().toLower() == "name"
-            && record.fields[1].trimmed().toLower() == "link") {
-            for (qsizetype column = 2; column < record.fields.size(); ++column) {
-                const QByteArray named = record.fields[column].trimmed().toLower();
-                if (named != "status" && named != "tags" && named != "noindex" && named != "forward") {
+        QList<QByteArray> names;
+        for (const QByteArray &field : std::as_const(record.fields))
+            names += field.trimmed().toLower();
+        if (first && names.contains("name") && names.contains("link")) {
+            for (qsizetype column = 0; column < names.size(); ++column) {
+                const QByteArray &named = names[column];
+                if (named != "name" && named != "link" && named != "status" && named != "tags"
+                    && named != "noindex" && named != "forward") {
                     // Every row would be read wrongly: nothing is written.
-                    Say(stderr, QStringLiteral("brevasto: line %1: unknown column \"%2\": the columns after "
-                                               "name,link are status, tags, noindex and forward")
-                                    .arg(record.line)
-                                    .arg(QString::fromUtf8(record.fields[column])));
+                    Say(stderr,
+                        QStringLiteral("brevasto: line %1: unknown column \"%2\": the columns are name, "
+                                       "link, status, tags, noindex and forward")
+                            .arg(record.line)
+                            .arg(QString::fromUtf8(record.fields[column])));
                     return Failure;
                 }
-                columns += named;
+                if (names.indexOf(named) != column) {
+                    Say(stderr, QStringLiteral("brevasto: line %1: the column \"%2\" is named twice")
+                                    .arg(record.line)
+                                    .arg(QString::fromUtf8(named)));
+                    return Failure;
+                }
             }
+            columns = names;
+            nameAt = names.indexOf("name");
+            linkAt = names.indexOf("link");
             continue;
         }
-        if (record.fields.size() != 2 && record.fields.size() != 2 + columns.size()) {
+        // A row may leave out the columns after its name and link.
+        const qsizetype least = std::max(nameAt, linkAt) + 1;
+        if (record.fields.size() < least || record.fields.size() > columns.size()) {
             reject(record.line,
-                   columns.isEmpty()
+                   columns.size() == 2
                        ? QStringLiteral("expected 2 fields (name,link), found %1").arg(record.fields.size())
-                       : QStringLiteral("expected 2 or %1 fields (name,link,%2), found %3")
-                             .arg(2 + columns.size())
+                       : QStringLiteral("expected %1 to %2 fields (%3), found %4")
+                             .arg(least)
+                             .arg(columns.size())
                              .arg(QString::fromLatin1(columns.join(',')))
                              .arg(record.fields.size()));
             continue;
         }
+        // Name and link first, then the row's other cells by their columns.
+        const QByteArray rowName = record.fields[nameAt];
+        const QByteArray rowLink = record.fields[linkAt];
+        QList<QByteArray> otherColumns, otherCells;
+        for (qsizetype column = 0; column < record.fields.size(); ++column) {
+            if (column != nameAt && column != linkAt) {
+                otherColumns += columns[column];
+                otherCells += record.fields[column];
+            }
+        }
+        record.fields = QList<QByteArray>{rowName, rowLink} + otherCells;
         PageOptions rowOptions = options;
-        QString problem = ApplyColumns(columns, record.fields.mid(2), rowOptions);
+        QString problem = ApplyColumns(otherColumns, otherCells, rowOptions);
         if (problem.isEmpty())
             problem = QString::fromStdString(rules ? RuleProblem(rules->format, bytes(record.fields[0]),
                                                                  bytes(record.fields[1]), rowOptions)

@@ -82,6 +82,8 @@ private slots:
     void batchLinkCheck();
     void batchColumns();
     void batchUnknownColumn();
+    void batchSpreadsheetExports_data();
+    void batchSpreadsheetExports();
     void batchRules();
 
 private:
@@ -411,7 +413,7 @@ void tst_CommandLine::batchRefusesBadRows()
                    "blank,\"  \t \"\n"
                    "good,http://a.example/again\n"
                    " padded ,http://a/\n"
-                   "\xFFname,http://a/\n"
+                   "tab\x01name,http://a/\n"
                    "\xE2\x80\xAEgnp.exe,http://a/\n"_ba
                        + QByteArray(300, 'n')
                        + ",http://a/\n"
@@ -435,7 +437,7 @@ void tst_CommandLine::batchRefusesBadRows()
         u"brevasto: line 11: the link is empty"_s,
         u"brevasto: line 12: the same name as line 1"_s,
         u"brevasto: line 13: the name \" padded \" begins or ends with a blank"_s,
-        u"brevasto: line 14: the name is not valid UTF-8"_s,
+        u"brevasto: line 14: the name \"tab\u0001name\" holds a control character"_s,
         u"brevasto: line 15: the name \"\u202Egnp.exe\" holds a character that changes the direction of text"_s,
         u"brevasto: line 16: the name is too long for a file name: 304 bytes with its extension, at most 255"_s,
         u"brevasto: line 17: a quoted field opened on line 17 is never closed"_s,
@@ -591,7 +593,11 @@ void tst_CommandLine::batchBadInput_data()
         state = state * 1103515245u + 12345u;
         byte = char(state >> 16);
     }
-    QTest::newRow("binary garbage") << garbage << -1;
+    QTest::newRow("binary garbage") << garbage << -1; // no UTF-8 text: refused as a whole
+    QByteArray ascii = garbage;
+    for (char &byte : ascii)
+        byte = char(byte & 0x7F); // text, so that every row is read
+    QTest::newRow("ASCII garbage") << ascii << -1;
     const int megabytes = 50 / SanitizerSlowdown;
     QTest::newRow("50 MB on one line") << QByteArray(megabytes * 1024 * 1024, 'x') << 0;
     QTest::newRow("50 MB link") << "big," + QByteArray(megabytes * 1024 * 1024, 'x') + '\n' << 1;
@@ -602,21 +608,32 @@ void tst_CommandLine::batchBadInput()
     QFETCH(QByteArray, csv);
     QFETCH(int, pages);
 
-    // No crash and no hang; every refusal names its line; only pages, all inside the folder.
+    // No crash and no hang; every refusal names its line, or the file (bytes that are no
+    // UTF-8 text); only pages, all inside the folder.
     QTemporaryDir dir;
     WriteFile(dir.filePath(u"links.csv"_s), csv);
     const QString out = dir.filePath(u"pages"_s);
     const Run run = Brevasto({u"--batch"_s, dir.filePath(u"links.csv"_s), u"--out"_s, out});
     QVERIFY(run.exitCode == 0 || run.exitCode == 1);
+    const QByteArray notText =
+        "brevasto: " + dir.filePath(u"links.csv"_s).toUtf8() + ": the file is not UTF-8 text";
     for (const QByteArray &line : run.err.split('\n'))
-        QVERIFY2(line.isEmpty() || line.startsWith("brevasto: line "), line.left(200).constData());
+        QVERIFY2(line.isEmpty() || line.startsWith("brevasto: line ") || line.startsWith(notText),
+                 line.left(200).constData());
     const QStringList written = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : written)
         QVERIFY2(name.endsWith(u".php"_s) && QFileInfo(out + u'/' + name).isFile(), qPrintable(name));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList({u"links.csv"_s, u"pages"_s}));
     if (pages >= 0)
         QCOMPARE(written.size(), pages);
+    if (run.err.startsWith(notText)) {
+        // Refused as a whole: not even the folder is made.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{u"links.csv"_s});
+        QCOMPARE(run.out, QByteArray());
+        return;
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({u"links.csv"_s, u"pages"_s}));
     QCOMPARE(run.out, u"%1 %2 written to %3\n"_s.arg(written.size())
                           .arg(written.size() == 1 ? u"page"_s : u"pages"_s, out)
                           .toUtf8());
@@ -676,8 +693,9 @@ void tst_CommandLine::batchLinkCheck()
 
 void tst_CommandLine::batchColumns()
 {
-    // Each row may set its own status, tags, noindex and forwarding; an empty cell, or a
-    // row with name and link only, keeps what the command line says.
+    // Each row may set its own status, tags, noindex and forwarding; an empty cell, a row
+    // that leaves out the last columns, or one with name and link only, keeps what the
+    // command line says.
     QTemporaryDir dir;
     const QString csv = dir.filePath(u"links.csv"_s);
     WriteFile(csv, "name,link,status,tags,noindex,forward\r\n"
@@ -687,18 +705,17 @@ void tst_CommandLine::batchColumns()
                    "bad status,http://a.example/z,200,,,\r\n"
                    "bad tag,http://a.example/z,,oops,,\r\n"
                    "bad noindex,http://a.example/z,,,maybe,\r\n"
-                   "too few,http://a.example/z,301\r\n"
+                   "fewer cells,http://a.example/z,301\r\n"
                    "bad forward,http://a.example/z,,,,perhaps\r\n"_ba);
     const QString out = dir.filePath(u"pages"_s);
     const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--noindex"_s, u"--forward-query"_s});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, u"3 pages written to %1\n"_s.arg(out).toUtf8());
-    QCOMPARE(run.err,
-             "brevasto: line 5: the status of a redirect is 301, 302, 303, 307 or 308, not 200\n"
-             "brevasto: line 6: the tag \"oops\" is not KEY=VALUE\n"
-             "brevasto: line 7: noindex is yes or no, not \"maybe\"\n"
-             "brevasto: line 8: expected 2 or 6 fields (name,link,status,tags,noindex,forward), found 3\n"
-             "brevasto: line 9: forward is yes or no, not \"perhaps\"\n"_ba);
+    QCOMPARE(run.out, u"4 pages written to %1\n"_s.arg(out).toUtf8());
+    QCOMPARE(run.err, "brevasto: line 5: the status of a redirect is 301, 302, 303, 307 or 308, not 200\n"
+                      "brevasto: line 6: the tag \"oops\" is not KEY=VALUE\n"
+                      "brevasto: line 7: noindex is yes or no, not \"maybe\"\n"
+                      "brevasto: line 9: forward is yes or no, not \"perhaps\"\n"_ba);
+    QVERIFY(ReadFile(out + u"/fewer cells.php"_s).contains("header (\"Location: $URL\", true, 301);"));
     QCOMPARE(ReadFile(out + u"/perm.php"_s),
              "<?php $URL=\"http://a.example/x?tag=me-21&utm_source=news%20letter\";\r\n"
              "header (\"Location: $URL\", true, 308);\r\nexit();\r\n?>\r\n"_ba);
@@ -725,10 +742,69 @@ void tst_CommandLine::batchUnknownColumn()
     WriteFile(csv, "name,link,redirect\ngo,http://a.example/,yes\n"_ba);
     const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, dir.filePath(u"pages"_s)});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err,
-             "brevasto: line 1: unknown column \"redirect\": the columns after name,link are status, tags, "
-             "noindex and forward\n"_ba);
+    QCOMPARE(
+        run.err,
+        "brevasto: line 1: unknown column \"redirect\": the columns are name, link, status, tags, noindex "
+        "and forward\n"_ba);
     QVERIFY(!QFileInfo::exists(dir.filePath(u"pages/go.php"_s)));
+}
+
+void tst_CommandLine::batchSpreadsheetExports_data()
+{
+    // Made by LibreOffice Calc from one sheet (see make-exports.sh beside them).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("refused"); // the start of the one error, or empty
+    QTest::newRow("comma, UTF-8") << "comma-utf8.csv" << QByteArray();
+    QTest::newRow("semicolon, UTF-8") << "semicolon-utf8.csv" << QByteArray();
+    QTest::newRow("tab, UTF-8") << "tab-utf8.csv" << QByteArray();
+    QTest::newRow("a sep= line") << "sep-line.csv" << QByteArray();
+    QTest::newRow("tab, UTF-16 little endian") << "tab-utf16le.csv" << QByteArray();
+    QTest::newRow("tab, UTF-16 big endian") << "tab-utf16be.csv" << QByteArray();
+    QTest::newRow("trailing empty columns") << "trailing-empty-columns.csv" << QByteArray();
+    QTest::newRow("the link first") << "link-first.csv" << QByteArray();
+    QTest::newRow("Windows-1252")
+        << "comma-windows-1252.csv"
+        << "the file is not UTF-8 text; it looks like Windows-1252 (Western European). Export it"_ba;
+}
+
+void tst_CommandLine::batchSpreadsheetExports()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, refused);
+
+    QTemporaryDir dir;
+    const QString csv = QStringLiteral(BREVASTO_FIXTURES "/spreadsheet/") + file;
+    const QString out = dir.filePath(u"pages"_s);
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out});
+    if (!refused.isEmpty()) {
+        // One clear error for the whole file, and nothing written.
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("brevasto: " + csv.toUtf8() + ": " + refused), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
+        return;
+    }
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const auto location = [&out](const QString &name) {
+        const QByteArray page = ReadFile(out + u'/' + name + u".php"_s);
+        const qsizetype start = page.indexOf("$URL=\"") + 6;
+        return page.mid(start, page.indexOf("\";", start) - start)
+               + (page.contains(", true, 301)")   ? " 301"
+                  : page.contains(", true, 308)") ? " 308"
+                                                  : "");
+    };
+    if (file == u"link-first.csv"_s) {
+        QCOMPARE(QDir(out).entryList(QDir::Files),
+                 QStringList({u"swapped2.php"_s, u"swapped3.php"_s, u"swapped4.php"_s}));
+        QCOMPARE(location(u"swapped3"_s), "https://shop.example/swapped/3"_ba);
+        return;
+    }
+    QCOMPARE(QDir(out).entryList(QDir::Files),
+             QStringList({u"caf\u00E9.php"_s, u"comma.php"_s, u"euro.php"_s}));
+    QCOMPARE(location(u"caf\u00E9"_s), "https://shop.example/p?a=1;b=2 301"_ba);
+    QCOMPARE(location(u"comma"_s), "https://shop.example/q?x=1,2"_ba);
+    QCOMPARE(location(u"euro"_s), "https://shop.example/\xE2\x82\xAC/x 308"_ba);
 }
 
 void tst_CommandLine::batchRules()

@@ -31,6 +31,10 @@ class tst_Csv : public QObject
 private slots:
     void parse_data();
     void parse();
+    void separator_data();
+    void separator();
+    void decode_data();
+    void decode();
 };
 
 void tst_Csv::parse_data()
@@ -71,6 +75,83 @@ void tst_Csv::parse()
 
     const QList<brevasto::CsvRecord> parsed = brevasto::ParseCsv(text);
     QCOMPARE(Described(parsed), records);
+}
+
+void tst_Csv::separator_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QStringList>("records"); // as ParseCsv reads them with it
+
+    QTest::newRow("comma") << "name,link\na,b\n"_ba << ',' << QStringList{u"1: name|link"_s, u"2: a|b"_s};
+    QTest::newRow("semicolon") << "name;link\na;b,c\n"_ba << ';'
+                               << QStringList{u"1: name|link"_s, u"2: a|b,c"_s};
+    QTest::newRow("tab, quoted, any case")
+        << "\"Link\"\t\" Name \"\na\tb\n"_ba << '\t' << QStringList{u"1: Link| Name "_s, u"2: a|b"_s};
+    QTest::newRow("after blank lines and a byte order mark")
+        << "\xEF\xBB\xBF\n\nname;link\n"_ba << ';' << QStringList{u"1: "_s, u"2: "_s, u"3: name|link"_s};
+    // Excel's line naming the separator is no record; the lines after it keep their numbers.
+    QTest::newRow("sep= line") << "sep=;\r\nname;link\r\na;b\r\n"_ba << ';'
+                               << QStringList{u"2: name|link"_s, u"3: a|b"_s};
+    QTest::newRow("sep= line naming a tab") << "sep=\t\nx\ty\n"_ba << '\t' << QStringList{u"2: x|y"_s};
+    QTest::newRow("no header: a comma") << "a;b\n"_ba << ',' << QStringList{u"1: a;b"_s};
+    QTest::newRow("a semicolon inside a comma file's link")
+        << "name,link\na,http://x/?p=1;q=2\n"_ba << ','
+        << QStringList{u"1: name|link"_s, u"2: a|http://x/?p=1;q=2"_s};
+}
+
+void tst_Csv::separator()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(char, separator);
+    QFETCH(QStringList, records);
+
+    QCOMPARE(brevasto::CsvSeparator(text, {"name", "link"}), separator);
+    QCOMPARE(Described(brevasto::ParseCsv(text, separator)), records);
+}
+
+void tst_Csv::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("utf8"); // after decoding
+    QTest::addColumn<QString>("error");   // the start of the reason, or empty
+
+    QTest::newRow("UTF-8") << "a,\xC3\xA9\n"_ba
+                           << "a,\xC3\xA9\n"_ba << QString();
+    QTest::newRow("UTF-8 with a byte order mark") << "\xEF\xBB\xBF"
+                                                     "a\n"_ba
+                                                  << "\xEF\xBB\xBF"
+                                                     "a\n"_ba
+                                                  << QString();
+    QTest::newRow("UTF-16 LE") << "\xFF\xFE"
+                                  "a\0\xE9\0\n\0"_ba
+                               << "a\xC3\xA9\n"_ba << QString();
+    QTest::newRow("UTF-16 BE") << "\xFE\xFF"
+                                  "\0a\0\xE9\0\n"_ba
+                               << "a\xC3\xA9\n"_ba << QString();
+    QTest::newRow("UTF-16 LE, a lone surrogate")
+        << "\xFF\xFE"
+           "\x00\xD8"_ba
+        << QByteArray() << u"the file begins as UTF-16 text but is not"_s;
+    QTest::newRow("Windows-1252") << "caf\xE9,\x80\n"_ba << QByteArray()
+                                  << u"the file is not UTF-8 text; it looks like Windows-1252"_s;
+    QTest::newRow("Latin-1") << "caf\xE9\n"_ba << QByteArray()
+                             << u"the file is not UTF-8 text; it looks like Latin-1"_s;
+}
+
+void tst_Csv::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, utf8);
+    QFETCH(QString, error);
+
+    const QString found = brevasto::DecodeCsv(bytes);
+    if (error.isEmpty()) {
+        QCOMPARE(found, QString());
+        QCOMPARE(bytes, utf8);
+    } else {
+        QVERIFY2(found.startsWith(error), qPrintable(found));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_Csv)
