@@ -412,8 +412,9 @@ constexpr std::array<std::string_view, 10> PhpForwarding = {
 };
 
 // The same merge in the java page's script, and the visit's #fragment where the link has
-// none, since a script's redirect does not keep it by itself. Keys are compared decoded,
-// as PHP's urldecode compares them; one that is no valid UTF-8 is compared as written.
+// none, since a script's redirect does not keep it by itself. Keys are compared as PHP's
+// urldecode leaves them, byte for byte: "+" a blank, %XX in either case its byte (UTF-8
+// or not), an escape that is none as written; every other character its UTF-8 bytes.
 constexpr std::array<std::string_view, 17> JavaForwarding = {
     R"(<SCRIPT>)",
     R"(function Forwarded(link) {)",
@@ -428,8 +429,8 @@ constexpr std::array<std::string_view, 17> JavaForwarding = {
     R"(  return head + fragment;)",
     R"(})",
     R"(function ForwardedKey(pair) {)",
-    R"(  var key = pair.split('=')[0].replace(/\+/g, ' ');)",
-    R"(  try { return decodeURIComponent(key); } catch (e) { return key; })",
+    R"(  var key = encodeURIComponent(pair.split('=')[0].replace(/\+/g, ' '));)",
+    R"(  return unescape(key.replace(/%25([0-9A-Fa-f]{2})/g, '%$1'));)",
     R"(})",
     R"(</SCRIPT>)",
 };

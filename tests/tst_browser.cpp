@@ -83,6 +83,11 @@ const struct
      "?__proto__=1&constructor=2&toString=3&hasOwnProperty=4",
      "/landing/f4/it's?q=\"x\"&__proto__=1&constructor=2&toString=3&hasOwnProperty=4"},
     {"no query in the visit", "/landing/f5/p?a=1", "", "/landing/f5/p?a=1"},
+    // As PHP's urldecode reads keys: %XX in either case is one byte, UTF-8 or not.
+    {"keys that are no UTF-8, in either case", "/landing/f6/p?%FF=1&%c3=0", "?%ff=2&%C3=3&%FF=4&n=5",
+     "/landing/f6/p?%FF=1&%c3=0&n=5"},
+    {"escapes that are none", "/landing/f7/p?%zz=1&%2541=2", "?%zz=3&%41=4&%2541=5&%%41=6",
+     "/landing/f7/p?%zz=1&%2541=2&%41=4&%%41=6"},
 };
 
 // Fixed parameters put into every link of LinkRows, with characters a query must encode.
