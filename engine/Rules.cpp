@@ -1,5 +1,7 @@
 #include "Rules.h"
 
+#include <algorithm>
+
 namespace brevasto {
 
 namespace {
@@ -9,11 +11,12 @@ std::string RuleLink(std::string_view rawLink, const PageOptions &options)
     std::string link = AsciiLink(TaggedLink(CleanLink(TrimLink(rawLink)), options.tags));
     // Servers know an absolute link by "http://" or "https://" in lower case (nginx by
     // nothing else); a scheme means the same in any case.
-    for (char &c : link) {
-        if (c == ':')
-            break;
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c | 0x20);
+    const std::size_t colon = link.find(':');
+    if (colon != std::string::npos
+        && std::all_of(link.begin(), link.begin() + std::ptrdiff_t(colon),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); })) {
+        for (std::size_t i = 0; i < colon; ++i)
+            link[i] = static_cast<char>(link[i] | 0x20);
     }
     return link;
 }

@@ -122,13 +122,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string_view name = input.substr(0, std::min<std::size_t>(data[0] % 48, input.size()));
     const std::string_view link = input.substr(name.size());
     const brevasto::PageOptions options{.status = 307};
-    const std::string sent = brevasto::AsciiLink(brevasto::CleanLink(brevasto::TrimLink(link)));
+    std::string sent = brevasto::AsciiLink(brevasto::CleanLink(brevasto::TrimLink(link)));
+    // A scheme goes in lower case, as servers know it.
+    if (const std::size_t colon = sent.find(':');
+        colon != std::string::npos
+        && std::all_of(sent.begin(), sent.begin() + std::ptrdiff_t(colon),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }))
+        for (std::size_t i = 0; i < colon; ++i)
+            sent[i] = static_cast<char>(sent[i] | 0x20);
 
     for (const brevasto::RulesKind &kind : brevasto::RulesKinds) {
         if (!brevasto::RuleProblem(kind.format, name, link, options).empty())
             continue;
         const std::string rule = brevasto::Rule(kind.format, name, link, options);
         Check(rule.find('\r') == std::string::npos);
+        // A server sends on as it stands only what begins with scheme://.
+        Check(sent.starts_with("http://") || sent.starts_with("https://"));
         std::string_view rest(rule);
         switch (kind.format) {
         case brevasto::RulesFormat::Htaccess: {
@@ -140,7 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(MatchedName(RewriteArgument(rest)) == name);
             Check(rest.starts_with(' '));
             rest.remove_prefix(1);
-            Check(Expanded(RewriteArgument(rest)) == Replaced(Replaced(sent, '"', "%22"), ' ', "%20"));
+            // mod_rewrite drops one "&" that ends a query: the rule writes one more.
+            const std::size_t query = sent.find('?');
+            const bool closingAmpersand = query != std::string::npos && sent.ends_with('&')
+                                          && sent.find('#', query) == std::string::npos;
+            Check(Expanded(RewriteArgument(rest))
+                  == Replaced(Replaced(sent, '"', "%22"), ' ', "%20") + (closingAmpersand ? "&" : ""));
             Check(rest == " [R=307,NE,QSD,L]\n");
             break;
         }
