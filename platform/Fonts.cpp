@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include "SystemColours.h"
+
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -52,6 +54,30 @@ public:
     {
         InOwnDirection(option, painter,
                        [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
+    }
+
+    // The classic radio circle is drawn in the bevel colours, which a dark theme makes
+    // nearly the colour of what lies behind: there its upper edge takes a colour that
+    // stands out by 3:1, as a sign that carries meaning must. Where an edge already does,
+    // as in the standard scheme, the circle is drawn as designed.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_IndicatorRadioButton)
+            return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const QColor behind = option->palette.color(QPalette::Window);
+        const auto standsOut = [&behind](const QColor &edge) {
+            return ContrastRatio(edge, behind) >= SystemColours::PictureContrast;
+        };
+        const QPalette &colours = option->palette;
+        if (standsOut(colours.color(QPalette::Dark)) || standsOut(colours.color(QPalette::Shadow))
+            || standsOut(colours.color(QPalette::Light)) || standsOut(colours.color(QPalette::Midlight)))
+            return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        QStyleOption readable(*option);
+        for (const QPalette::ColorRole edge : {QPalette::Dark, QPalette::Shadow})
+            readable.palette.setColor(
+                edge, ReadableOn(colours.color(QPalette::Light), behind, SystemColours::MinimumContrast));
+        QProxyStyle::drawPrimitive(element, &readable, painter, widget);
     }
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override

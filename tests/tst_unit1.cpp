@@ -707,6 +707,13 @@ void tst_Unit1::textsReadableInEveryPalette()
     QCOMPARE(face.rgb(), palette.color(QPalette::Button).rgb());
     QVERIFY2(brevasto::ContrastRatio(face, sign) >= 3.0,
              qPrintable(u"the Help picture: %1 on %2"_s.arg(sign.name(), face.name())));
+    // So does the circle of a radio button that is not checked, against its panel.
+    auto *standard = control<QRadioButton>("RadioButton2");
+    const QRect circle = RadioButtonPart(standard, QStyle::SE_RadioButtonIndicator)
+                             .translated(standard->mapTo(m_form, QPoint()));
+    const auto [panelColour, edge] = DrawnColours(shot, circle);
+    QVERIFY2(brevasto::ContrastRatio(panelColour, edge) >= 3.0,
+             qPrintable(u"the radio circle: %1 on %2"_s.arg(edge.name(), panelColour.name())));
     // The panels take the colour of a field's background, whose lightness follows the
     // theme, the window the button face.
     const QColor panel = palette.color(QPalette::Base);
