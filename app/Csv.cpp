@@ -51,9 +51,7 @@ QString DecodeCsv(QByteArray &bytes)
         return utf16(QStringDecoder::Utf16LE, "UTF-16");
     if (bytes.startsWith("\xFE\xFF"))
         return utf16(QStringDecoder::Utf16BE, "UTF-16");
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8(bytes); // the decoder works when its result is taken
-    if (!utf8.hasError())
+    if (bytes.isValidUtf8()) // checked in place: a file of any size is not copied for it
         return {};
     // Bytes 0x80 to 0x9F are printable in Windows-1252 (€, quotes, dashes) and control
     // characters in Latin-1, where no one writes them.
