@@ -184,7 +184,7 @@ int Batch(PageType type, const RulesKind *rules, const PageOptions &options, con
         Say(stderr, QStringLiteral("brevasto: %1: %2; nothing was written").arg(csvPath, error));
         return Failure;
     }
-    const QList<CsvRecord> records = ParseCsv(text, CsvSeparator(text, {"name", "link"}));
+    QList<CsvRecord> records = ParseCsv(text, CsvSeparator(text, {"name", "link"}));
 
     QDir out(outPath);
     if (!out.mkpath(QStringLiteral("."))) {
@@ -211,7 +211,7 @@ int Batch(PageType type, const RulesKind *rules, const PageOptions &options, con
         ++failed;
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
-        CsvRecord record = records[i];
+        CsvRecord &record = records[i]; // read once: it is changed in place
         if (!record.error.isEmpty()) {
             reject(record.line, record.error);
             continue;
@@ -225,8 +225,10 @@ int Batch(PageType type, const RulesKind *rules, const PageOptions &options, con
         // order.
         const bool first = !std::exchange(seenRow, true);
         QList<QByteArray> names;
-        for (const QByteArray &field : std::as_const(record.fields))
-            names += field.trimmed().toLower();
+        if (first) {
+            for (const QByteArray &field : std::as_const(record.fields))
+                names += field.trimmed().toLower();
+        }
         if (first && names.contains("name") && names.contains("link")) {
             for (qsizetype column = 0; column < names.size(); ++column) {
                 const QByteArray &named = names[column];
@@ -266,18 +268,23 @@ int Batch(PageType type, const RulesKind *rules, const PageOptions &options, con
             continue;
         }
         // Name and link first, then the row's other cells by their columns.
-        const QByteArray rowName = record.fields[nameAt];
-        const QByteArray rowLink = record.fields[linkAt];
-        QList<QByteArray> otherColumns, otherCells;
-        for (qsizetype column = 0; column < record.fields.size(); ++column) {
-            if (column != nameAt && column != linkAt) {
-                otherColumns += columns[column];
-                otherCells += record.fields[column];
-            }
-        }
-        record.fields = QList<QByteArray>{rowName, rowLink} + otherCells;
         PageOptions rowOptions = options;
-        QString problem = ApplyColumns(otherColumns, otherCells, rowOptions);
+        QString problem;
+        if (nameAt != 0 || linkAt != 1) {
+            const QByteArray rowName = record.fields[nameAt];
+            const QByteArray rowLink = record.fields[linkAt];
+            QList<QByteArray> otherColumns, otherCells;
+            for (qsizetype column = 0; column < record.fields.size(); ++column) {
+                if (column != nameAt && column != linkAt) {
+                    otherColumns += columns[column];
+                    otherCells += record.fields[column];
+                }
+            }
+            record.fields = QList<QByteArray>{rowName, rowLink} + otherCells;
+            problem = ApplyColumns(otherColumns, otherCells, rowOptions);
+        } else if (record.fields.size() > 2) {
+            problem = ApplyColumns(columns.mid(2), record.fields.mid(2), rowOptions);
+        }
         if (problem.isEmpty())
             problem = QString::fromStdString(rules ? RuleProblem(rules->format, bytes(record.fields[0]),
                                                                  bytes(record.fields[1]), rowOptions)
