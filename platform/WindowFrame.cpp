@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -22,10 +23,22 @@ void DesignedGeometry::Install(QWidget *window, QRect outer, QSize leastClient)
     window->installEventFilter(new DesignedGeometry(window, outer, leastClient));
 }
 
+QSize DesignedGeometry::frame() const
+{
+    // While a window manager reframes a window, Qt may briefly know a frame smaller than
+    // the window: that is no frame to subtract.
+    const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
+    return frame.width() < 0 || frame.height() < 0 || frame.width() > m_outer.width() / 2
+                   || frame.height() > m_outer.height() / 2
+               ? QSize()
+               : frame;
+}
+
 void DesignedGeometry::apply()
 {
-    const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
-    m_window->resize(frame.isNull() ? m_leastClient : (m_outer.size() - frame).expandedTo(m_leastClient));
+    const QSize frame = this->frame();
+    const bool known = frame.isValid() && !frame.isNull();
+    m_window->resize(known ? (m_outer.size() - frame).expandedTo(m_leastClient) : m_leastClient);
     if (const QScreen *screen = m_window->screen()) {
         const QRect designed(m_outer.topLeft(), m_window->frameGeometry().size());
         m_window->move(FitOnScreen(designed, screen->availableGeometry()));
@@ -34,12 +47,41 @@ void DesignedGeometry::apply()
 
 bool DesignedGeometry::eventFilter(QObject *watched, QEvent *event)
 {
-    // Some window managers tell the frame when the window is shown, others only when it
-    // is first activated; after that the place and the size are the user's.
-    if (watched == m_window && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+    if (watched != m_window)
+        return QObject::eventFilter(watched, event);
+    const bool frameKnown = frame().isValid() && !frame().isNull();
+    switch (event->type()) {
+    case QEvent::Show:
+        // Some window managers tell the frame when the window is shown, others only when
+        // it is first activated.
         apply();
-        if (event->type() == QEvent::WindowActivate)
-            deleteLater();
+        break;
+    case QEvent::WindowActivate:
+        apply();
+        if (frameKnown) {
+            deleteLater(); // from now on the place and the size are the user's
+        } else if (!m_awaitingFrame) {
+            // A busy window manager may frame the window only after activating it, and Qt
+            // tells no event when it learns the frame: it is looked for a while, and taken
+            // into account when it comes. Where none ever does (no window manager, a
+            // compositor that draws none), nothing more.
+            m_awaitingFrame = true;
+            auto *look = new QTimer(this);
+            connect(look, &QTimer::timeout, this, [this, look] {
+                if (++m_looks * FrameLookMs >= FrameWaitMs) {
+                    look->stop();
+                    deleteLater();
+                } else if (frame().isValid() && !frame().isNull()) {
+                    look->stop();
+                    apply();
+                    deleteLater();
+                }
+            });
+            look->start(FrameLookMs);
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

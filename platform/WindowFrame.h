@@ -28,10 +28,18 @@ protected:
 private:
     DesignedGeometry(QWidget *window, QRect outer, QSize leastClient);
     void apply();
+    // The window manager's frame around the client area; an invalid size where none is
+    // known.
+    QSize frame() const;
+
+    static constexpr int FrameWaitMs = 3000;
+    static constexpr int FrameLookMs = 50;
 
     QWidget *m_window;
     QRect m_outer;
     QSize m_leastClient;
+    bool m_awaitingFrame = false;
+    int m_looks = 0;
 };
 
 // Where a window of the rectangle `window` goes so that it is wholly on `available`:
