@@ -454,12 +454,8 @@ protected:
     bool event(QEvent *event) override
     {
         // Not twice: while the field shows the reason below it, the sign's tip stays away.
-        if (event->type() == QEvent::ToolTip) {
-            const auto *reason = parentWidget()->findChild<QLabel *>(QStringLiteral("ProblemReason"),
-                                                                     Qt::FindDirectChildrenOnly);
-            if (reason && reason->isVisible())
-                return true;
-        }
+        if (event->type() == QEvent::ToolTip && static_cast<LinkEdit *>(parentWidget())->showsReasonBelow())
+            return true;
         return QToolButton::event(event);
     }
 
@@ -546,6 +542,11 @@ void LinkEdit::setProblem(const QString &reason)
     update();
 }
 
+bool LinkEdit::showsReasonBelow() const
+{
+    return m_reasonTip && m_reasonTip->isVisible();
+}
+
 QWidget *LinkEdit::problemSign() const
 {
     return m_sign && !m_sign->isHidden() ? m_sign : nullptr;
@@ -556,11 +557,7 @@ void LinkEdit::placeProblemSign()
     if (!m_sign)
         return;
     // At the end the text runs to, inside the border, as tall as the inside is.
-    QStyleOptionFrame option;
-    option.initFrom(this);
-    option.rect = rect();
-    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
-    option.state |= QStyle::State_Sunken;
+    const QStyleOptionFrame option = frameOption();
     const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     const int side = inside.height();
     m_sign->setGeometry(isRightToLeft() ? inside.left() : inside.right() + 1 - side, inside.top(), side,
@@ -576,7 +573,7 @@ void LinkEdit::showProblemTip()
 
 bool LinkEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == window() && m_reasonTip && m_reasonTip->isVisible()
+    if (watched == window() && showsReasonBelow()
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         updateReasonTip();
     return QWidget::eventFilter(watched, event);
@@ -893,7 +890,7 @@ void LinkEdit::cut()
 
 // ---- what is shown ----
 
-QRect LinkEdit::contentsRect() const
+QStyleOptionFrame LinkEdit::frameOption() const
 {
     QStyleOptionFrame option;
     option.initFrom(this);
@@ -902,6 +899,12 @@ QRect LinkEdit::contentsRect() const
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
     option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+QRect LinkEdit::contentsRect() const
+{
+    const QStyleOptionFrame option = frameOption();
     QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     // The warning sign takes its room from the text, as an action in a QLineEdit does.
     if (problemSign()) {
@@ -1122,13 +1125,7 @@ QRect LinkEdit::characterRect(int offset) const
 void LinkEdit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QStyleOptionFrame option;
-    option.initFrom(this);
-    option.rect = rect();
-    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    option.features = QStyleOptionFrame::None;
+    const QStyleOptionFrame option = frameOption();
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 
     const QRect inside = contentsRect();
@@ -1225,7 +1222,7 @@ void LinkEdit::restartBlinking()
 bool LinkEdit::event(QEvent *event)
 {
     // The reason already stands below the field: pointing at it does not say it twice.
-    if (event->type() == QEvent::ToolTip && m_reasonTip && m_reasonTip->isVisible())
+    if (event->type() == QEvent::ToolTip && showsReasonBelow())
         return true;
     if (event->type() == QEvent::ShortcutOverride) {
         // The keys a field keeps for itself even where the window has a shortcut on them,

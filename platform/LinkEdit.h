@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStyleOptionFrame>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
@@ -48,6 +49,8 @@ public:
     QString problem() const { return m_problem; }
     // The warning sign, while there is a problem.
     QWidget *problemSign() const;
+    // True while the reason stands below the field, for the keyboard's user.
+    bool showsReasonBelow() const;
 
     bool isUndoAvailable() const { return m_undoState > 0; }
     bool isRedoAvailable() const { return m_undoState < int(m_history.size()); }
@@ -179,6 +182,8 @@ private:
     std::vector<Step> m_history;
     int m_undoState = 0;
 
+    // The sunken frame as the style draws it, and measures the inside by.
+    QStyleOptionFrame frameOption() const;
     void placeProblemSign();
     void showProblemTip();
     void updateReasonTip();

@@ -14,12 +14,18 @@
 
 constexpr int VirtualDisplayWaitMs = 10000;
 
-inline bool Xdotool(const QStringList &arguments)
+inline bool Xdotool(const QStringList &arguments,
+                    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess xdotool;
+    xdotool.setProcessEnvironment(environment);
     xdotool.start(QStringLiteral("xdotool"), arguments);
-    return xdotool.waitForFinished(VirtualDisplayWaitMs) && xdotool.exitStatus() == QProcess::NormalExit
-           && xdotool.exitCode() == 0;
+    if (!xdotool.waitForFinished(VirtualDisplayWaitMs)) {
+        xdotool.kill();
+        xdotool.waitForFinished(VirtualDisplayWaitMs);
+        return false;
+    }
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
 
 // Starts Xvfb on a free display; it ends with this process. Xvfb picks the number itself

@@ -316,12 +316,8 @@ void tst_CommandLine::windowOptionsStartTheWindow()
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(BREVASTO_PROGRAM), arguments);
     QVERIFY(process.waitForStarted(30000));
-    QProcess search;
-    search.setProcessEnvironment(environment);
-    search.start(u"xdotool"_s, {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Brevasto$"_s});
-    const bool shown = search.waitForFinished(VirtualDisplayWaitMs) && search.exitCode() == 0;
-    search.kill();
-    search.waitForFinished(VirtualDisplayWaitMs);
+    const bool shown =
+        Xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Brevasto$"_s}, environment);
     const bool running = process.state() == QProcess::Running;
     process.kill();
     QVERIFY(process.waitForFinished(30000));
