@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Command.h"
+
+#include <QByteArray>
+#include <QList>
+
 namespace brevasto {
 
 // True when the arguments hold one of Brevasto's own options (--print, --batch, --help,
@@ -9,5 +14,9 @@ bool WantsCommandLine(int argc, char **argv);
 // Brevasto without its window: makes pages for links given on the command line or in a
 // CSV file. Returns the process exit code.
 int RunCommandLine(int argc, char **argv);
+
+// The same within a running Qt application: the arguments after the program's name, as
+// the bytes the process was given, and where the command writes.
+int RunCommand(const QList<QByteArray> &arguments, const Console &console);
 
 } // namespace brevasto

@@ -1,17 +1,17 @@
 #include "Csv.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
+#include <cstring>
 
 namespace brevasto {
 
 namespace {
 
 // The separator a first line "sep=X" names, with the length of that line and its break.
-std::pair<char, qsizetype> SeparatorLine(const QByteArray &text, qsizetype from)
+// `text` must hold the first line's 7 bytes after `from`, or end sooner.
+std::pair<char, qsizetype> SeparatorLine(QByteArrayView text, qsizetype from)
 {
-    if (text.size() < from + 5 || !text.mid(from, 4).startsWith("sep="))
+    if (text.size() < from + 5 || !text.sliced(from, 4).startsWith("sep="))
         return {0, 0};
     qsizetype end = from + 5;
     if (end < text.size() && text[end] != '\r' && text[end] != '\n')
@@ -27,48 +27,334 @@ std::pair<char, qsizetype> SeparatorLine(const QByteArray &text, qsizetype from)
     return {named, end - from};
 }
 
+constexpr QByteArrayView ByteOrderMark = "\xEF\xBB\xBF";
+// The byte order mark and "sep=X\r\n": enough of the start to know both.
+constexpr qsizetype HeadBytes = 3 + 7;
+// Each field costs its bookkeeping besides its bytes: a row of nothing but separators
+// must not hold memory without bound either.
+constexpr qsizetype FieldCost = 32;
+
 } // namespace
 
-QString DecodeCsv(QByteArray &bytes)
+CsvParser::CsvParser(char separator)
+    : m_separator(separator)
+{}
+
+void CsvParser::feed(QByteArrayView bytes, QList<CsvRecord> &records)
 {
-    const auto utf16 = [&bytes](QStringDecoder::Encoding encoding, const char *name) {
-        QStringDecoder decode(encoding, QStringDecoder::Flag::Stateless);
-        const QString text = decode(QByteArrayView(bytes).sliced(2));
+    if (m_state == State::Head) {
+        m_head += bytes;
+        if (m_head.size() < HeadBytes)
+            return;
+        bytes = {};
+    }
+    consume(bytes, records);
+}
+
+void CsvParser::finish(QList<CsvRecord> &records)
+{
+    consume({}, records);
+    switch (m_state) {
+    case State::Head:
+    case State::AfterCr:
+        break;
+    case State::FieldStart:
+        if (m_inRecord) { // after a separator: one more empty field
+            endField();
+            records += std::exchange(m_record, {});
+        }
+        break;
+    case State::Unquoted:
+    case State::QuoteInQuoted:
+        endField();
+        records += std::exchange(m_record, {});
+        break;
+    case State::Quoted:
+        m_record.error = QStringLiteral("a quoted field opened on line %1 is never closed").arg(m_opened);
+        records += std::exchange(m_record, {});
+        break;
+    case State::Garbage:
+        records += std::exchange(m_record, {});
+        break;
+    }
+    m_state = State::AfterCr; // nothing more
+    m_inRecord = false;
+}
+
+void CsvParser::consume(QByteArrayView bytes, QList<CsvRecord> &records)
+{
+    if (m_state == State::Head) {
+        // Called with the head complete, or at the end of the text.
+        const QByteArray head = std::exchange(m_head, {});
+        qsizetype at = head.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
+        if (const auto [named, length] = SeparatorLine(head, at); length > 0) {
+            at += length;
+            ++m_line;
+        }
+        m_state = State::FieldStart;
+        consume(QByteArrayView(head).sliced(at), records);
+    }
+
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    const char separator = m_separator;
+    qsizetype at = 0;
+    while (at < size) {
+        const char c = data[at];
+        switch (m_state) {
+        case State::Head:
+            break;
+        case State::AfterCr:
+            m_state = State::FieldStart;
+            if (c == '\n')
+                ++at;
+            break;
+        case State::FieldStart:
+            if (!m_inRecord) {
+                m_inRecord = true;
+                m_record.line = m_line;
+                m_recordBytes = 0;
+            }
+            if (c == '"') {
+                m_opened = m_line;
+                m_state = State::Quoted;
+                ++at;
+            } else {
+                m_state = State::Unquoted;
+            }
+            break;
+        case State::Unquoted: {
+            qsizetype end = at;
+            while (end < size && data[end] != separator && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            append(bytes.sliced(at, end - at));
+            at = end;
+            if (at == size)
+                break;
+            endField();
+            if (data[at] == separator) {
+                m_state = State::FieldStart;
+                ++at;
+            } else {
+                endRecord(data[at++], records);
+            }
+            break;
+        }
+        case State::Quoted: {
+            if (m_crInQuotes) {
+                m_crInQuotes = false;
+                if (c != '\n')
+                    ++m_line;
+            }
+            qsizetype end = at;
+            while (end < size && data[end] != '"' && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            append(bytes.sliced(at, end - at));
+            at = end;
+            if (at == size)
+                break;
+            if (data[at] == '"') {
+                m_state = State::QuoteInQuoted;
+            } else {
+                if (data[at] == '\n')
+                    ++m_line;
+                else
+                    m_crInQuotes = true;
+                append(bytes.sliced(at, 1));
+            }
+            ++at;
+            break;
+        }
+        case State::QuoteInQuoted:
+            if (c == '"') {
+                append("\"");
+                m_state = State::Quoted;
+                ++at;
+            } else if (c == separator) {
+                endField();
+                m_state = State::FieldStart;
+                ++at;
+            } else if (c == '\n' || c == '\r') {
+                endField();
+                endRecord(c, records);
+                ++at;
+            } else {
+                fail(QStringLiteral("text after the closing quote of a field"));
+                m_state = State::Garbage;
+            }
+            break;
+        case State::Garbage:
+            while (at < size && data[at] != '\n' && data[at] != '\r')
+                ++at;
+            if (at < size)
+                endRecord(data[at++], records);
+            break;
+        }
+    }
+}
+
+void CsvParser::append(QByteArrayView bytes)
+{
+    m_recordBytes += bytes.size();
+    if (m_recordBytes > MostCsvRecordBytes)
+        fail(QStringLiteral("the row holds more than %1 MiB; no name or link is that long")
+                 .arg(MostCsvRecordBytes / (1024 * 1024)));
+    if (m_record.error.isEmpty())
+        m_field += bytes;
+}
+
+void CsvParser::endField()
+{
+    m_recordBytes += FieldCost;
+    if (m_recordBytes > MostCsvRecordBytes)
+        append({});
+    if (m_record.error.isEmpty())
+        m_record.fields += std::exchange(m_field, {});
+}
+
+void CsvParser::endRecord(char lineEnd, QList<CsvRecord> &records)
+{
+    records += std::exchange(m_record, {});
+    m_field.clear();
+    m_inRecord = false;
+    ++m_line;
+    m_state = lineEnd == '\r' ? State::AfterCr : State::FieldStart;
+}
+
+void CsvParser::fail(const QString &error)
+{
+    // The first reason stands; what the record held is of no more use.
+    if (m_record.error.isEmpty()) {
+        m_record.error = error;
+        m_record.fields.clear();
+        m_field.clear();
+    }
+}
+
+QList<CsvRecord> ParseCsv(const QByteArray &text, char separator)
+{
+    QList<CsvRecord> records;
+    CsvParser parser(separator);
+    parser.feed(text, records);
+    parser.finish(records);
+    return records;
+}
+
+QByteArray CsvDecoder::start(QByteArrayView bytes)
+{
+    m_pending += bytes;
+    if (m_pending.size() < 2)
+        return {};
+    if (m_pending.startsWith("\xFF\xFE") || m_pending.startsWith("\xFE\xFF")) {
+        m_encoding = Encoding::Utf16;
+        m_utf16 = QStringDecoder(m_pending.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                                  : QStringDecoder::Utf16BE);
+        const QByteArray rest = std::exchange(m_pending, {}).sliced(2);
+        return decode(rest);
+    }
+    m_encoding = Encoding::Utf8;
+    return decode(std::exchange(m_pending, {}));
+}
+
+QByteArray CsvDecoder::decode(QByteArrayView bytes)
+{
+    switch (m_encoding) {
+    case Encoding::Unknown:
+        return start(bytes);
+    case Encoding::Utf16: {
+        m_utf16Bytes += bytes.size();
+        QString text = m_highSurrogate + m_utf16(bytes);
+        m_highSurrogate.clear();
+        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+            m_highSurrogate = text.back();
+            text.chop(1);
+        }
         // Qt's decoder lets an unpaired surrogate through, which no text has.
-        bool broken = decode.hasError() || bytes.size() % 2 != 0;
-        for (qsizetype i = 0; i < text.size() && !broken; ++i) {
+        for (qsizetype i = 0; i < text.size() && !m_utf16Broken; ++i) {
             if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
                 ++i;
             else
-                broken = text[i].isSurrogate();
+                m_utf16Broken = text[i].isSurrogate();
         }
-        if (broken)
-            return QStringLiteral("the file begins as %1 text but is not").arg(QLatin1String(name));
-        bytes = text.toUtf8();
-        return QString();
-    };
-    if (bytes.startsWith("\xFF\xFE"))
-        return utf16(QStringDecoder::Utf16LE, "UTF-16");
-    if (bytes.startsWith("\xFE\xFF"))
-        return utf16(QStringDecoder::Utf16BE, "UTF-16");
-    if (bytes.isValidUtf8()) // checked in place: a file of any size is not copied for it
+        m_failed = m_failed || m_utf16Broken || m_utf16.hasError();
+        return m_failed ? QByteArray() : text.toUtf8();
+    }
+    case Encoding::Utf8:
+        break;
+    }
+    // Should the file prove not to be UTF-8, these bytes tell which encoding it looks like.
+    m_windows = m_windows || std::any_of(bytes.begin(), bytes.end(), [](char c) {
+                    const auto code = static_cast<unsigned char>(c);
+                    return code >= 0x80 && code <= 0x9F;
+                });
+    if (m_failed)
         return {};
-    // Bytes 0x80 to 0x9F are printable in Windows-1252 (€, quotes, dashes) and control
-    // characters in Latin-1, where no one writes them.
-    const bool windows = std::any_of(bytes.cbegin(), bytes.cend(), [](char c) {
-        const auto code = static_cast<unsigned char>(c);
-        return code >= 0x80 && code <= 0x9F;
-    });
+    QByteArray text = std::exchange(m_pending, {});
+    text += bytes;
+    // A character cut at the end waits for its other bytes.
+    qsizetype cut = text.size();
+    for (qsizetype back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto code = static_cast<unsigned char>(text[text.size() - back]);
+        if ((code & 0xC0) == 0x80)
+            continue; // a continuation byte
+        const qsizetype length = code >= 0xF0 ? 4 : code >= 0xE0 ? 3 : code >= 0xC0 ? 2 : 1;
+        if (length > back)
+            cut = text.size() - back;
+        break;
+    }
+    m_pending = text.sliced(cut);
+    text.truncate(cut);
+    if (QByteArrayView(text).isValidUtf8())
+        return text;
+    m_failed = true;
+    m_pending.clear();
+    return {};
+}
+
+QByteArray CsvDecoder::finish()
+{
+    if (m_encoding == Encoding::Unknown)
+        m_encoding = Encoding::Utf8; // fewer than two bytes
+    if (m_encoding == Encoding::Utf16) {
+        if (!m_highSurrogate.isEmpty() || m_utf16Bytes % 2 != 0)
+            m_utf16Broken = m_failed = true;
+        return {};
+    }
+    QByteArray rest = std::exchange(m_pending, {});
+    if (m_failed || QByteArrayView(rest).isValidUtf8())
+        return m_failed ? QByteArray() : rest;
+    // The file ends inside a character.
+    m_failed = true;
+    return {};
+}
+
+QString CsvDecoder::error() const
+{
+    if (!m_failed)
+        return {};
+    if (m_encoding == Encoding::Utf16)
+        return QStringLiteral("the file begins as UTF-16 text but is not");
     return QStringLiteral("the file is not UTF-8 text; it looks like %1. Export it from your spreadsheet "
                           "as CSV in UTF-8 (LibreOffice: Character set \"Unicode (UTF-8)\"; Excel: \"CSV "
                           "UTF-8 (Comma delimited)\")")
-        .arg(windows ? QStringLiteral("Windows-1252 (Western European)")
-                     : QStringLiteral("Latin-1 (ISO 8859-1)"));
+        .arg(m_windows ? QStringLiteral("Windows-1252 (Western European)")
+                       : QStringLiteral("Latin-1 (ISO 8859-1)"));
+}
+
+QString DecodeCsv(QByteArray &bytes)
+{
+    CsvDecoder decoder;
+    QByteArray text = decoder.decode(bytes);
+    text += decoder.finish();
+    if (decoder.failed())
+        return decoder.error();
+    bytes = std::move(text);
+    return {};
 }
 
 char CsvSeparator(const QByteArray &text, const QList<QByteArray> &header)
 {
-    const qsizetype start = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype start = text.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
     if (const auto [named, length] = SeparatorLine(text, start); length > 0)
         return named;
     // The header stands in the first lines: a file of any size is read no further.
@@ -89,84 +375,91 @@ char CsvSeparator(const QByteArray &text, const QList<QByteArray> &header)
     return ',';
 }
 
-QList<CsvRecord> ParseCsv(const QByteArray &text, char separator)
+CsvFile::CsvFile(const QString &path, const QList<QByteArray> &header)
+    : m_file(path)
+    , m_header(header)
+{}
+
+bool CsvFile::open()
 {
-    QList<CsvRecord> records;
-    qsizetype at = text.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a UTF-8 byte order mark
-    int line = 1;
-    const qsizetype size = text.size();
-    if (const auto [named, length] = SeparatorLine(text, at); length > 0) {
-        at += length;
-        ++line;
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        m_error = m_file.errorString();
+        return false;
     }
-
-    // A line ends with CR LF, LF, or a lone CR (as old Mac files have it).
-    const auto atLineEnd = [&](qsizetype i) { return i >= size || text[i] == '\n' || text[i] == '\r'; };
-    const auto skipLineEnd = [&](qsizetype &i) {
-        if (i < size && text[i] == '\r')
-            ++i;
-        else if (i < size && text[i] == '\n')
-            ++i;
-        if (i > 0 && text[i - 1] == '\r' && i < size && text[i] == '\n')
-            ++i;
-        ++line;
-    };
-
-    while (at < size) {
-        CsvRecord record;
-        record.line = line;
-        QByteArray field;
-        for (;;) {
-            if (at < size && text[at] == '"') {
-                // A quoted field runs to the next quote that is not doubled.
-                const int opened = line;
-                ++at;
-                bool closed = false;
-                while (at < size) {
-                    if (text[at] == '"') {
-                        if (at + 1 < size && text[at + 1] == '"') {
-                            field += '"';
-                            at += 2;
-                            continue;
-                        }
-                        ++at;
-                        closed = true;
-                        break;
-                    }
-                    if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= size || text[at + 1] != '\n')))
-                        ++line;
-                    field += text[at++];
-                }
-                if (!closed) {
-                    record.error =
-                        QStringLiteral("a quoted field opened on line %1 is never closed").arg(opened);
-                    records += record;
-                    return records;
-                }
-                if (!atLineEnd(at) && text[at] != separator) {
-                    record.error = QStringLiteral("text after the closing quote of a field");
-                    while (!atLineEnd(at))
-                        ++at;
-                    skipLineEnd(at);
-                    records += record;
-                    break;
-                }
-            } else {
-                while (!atLineEnd(at) && text[at] != separator)
-                    field += text[at++];
+    // The separator is found in the file's start, which is then read as the rest is.
+    QByteArray head;
+    constexpr qsizetype headSize = 64 * 1024;
+    while (head.size() < headSize && !m_ended) {
+        const QByteArray bytes = m_file.read(headSize);
+        if (bytes.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError) {
+                m_error = m_file.errorString();
+                return false;
             }
-            record.fields += field;
-            field.clear();
-            if (at < size && text[at] == separator) {
-                ++at;
-                continue;
-            }
-            skipLineEnd(at);
-            records += record;
-            break;
+            m_ended = true;
+            head += m_decoder.finish();
+        } else {
+            head += m_decoder.decode(bytes);
+        }
+        if (m_decoder.failed())
+            return !failEncoding();
+    }
+    m_parser.emplace(CsvSeparator(head, m_header));
+    m_parser->feed(head, m_ready);
+    if (m_ended) {
+        m_parser->finish(m_ready);
+        m_parser.reset();
+    }
+    return true;
+}
+
+bool CsvFile::failEncoding()
+{
+    // Read to the end only to say which encoding the file looks like.
+    while (!m_ended && m_file.error() == QFileDevice::NoError) {
+        const QByteArray bytes = m_file.read(1024 * 1024);
+        m_ended = bytes.isEmpty();
+        m_decoder.decode(bytes);
+    }
+    m_decoder.finish();
+    m_error = m_decoder.error();
+    m_badEncoding = true;
+    m_ready.clear();
+    m_parser.reset();
+    return false;
+}
+
+bool CsvFile::fill()
+{
+    m_ready.clear();
+    m_taken = 0;
+    while (m_ready.isEmpty()) {
+        if (!m_error.isEmpty() || !m_parser)
+            return false;
+        const QByteArray bytes = m_file.read(1024 * 1024);
+        if (bytes.isEmpty() && m_file.error() != QFileDevice::NoError) {
+            m_error = m_file.errorString();
+            return false;
+        }
+        m_ended = bytes.isEmpty();
+        const QByteArray text = m_ended ? m_decoder.finish() : m_decoder.decode(bytes);
+        if (m_decoder.failed())
+            return failEncoding();
+        m_parser->feed(text, m_ready);
+        if (m_ended) {
+            m_parser->finish(m_ready);
+            m_parser.reset();
         }
     }
-    return records;
+    return true;
+}
+
+bool CsvFile::next(CsvRecord &record)
+{
+    if (m_taken == m_ready.size() && !fill())
+        return false;
+    record = std::move(m_ready[m_taken++]);
+    return true;
 }
 
 } // namespace brevasto

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace brevasto {
 
@@ -18,7 +19,7 @@ QString Reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool WriteAll(int fd, const QByteArray &bytes)
+bool WriteAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -51,6 +52,21 @@ bool SyncFolder(const QString &folder, bool wholeFileSystem, QString &error)
     return ok;
 }
 
+// A new file beside `target`, named for this process and `counter`; its descriptor, or -1
+// with errno set.
+int OpenBeside(const QByteArray &target, unsigned &counter, QByteArray &temporary)
+{
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + ".brevasto-" + QByteArray::number(qint64(::getpid())) + '-'
+                    + QByteArray::number(++counter);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
 } // namespace
 
 bool PageFiles::write(const QString &path, const QByteArray &bytes, QString &error)
@@ -72,14 +88,7 @@ bool PageFiles::write(const QString &path, const QByteArray &bytes, bool durable
     const bool replacing = ::stat(target.constData(), &old) == 0;
 
     QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".brevasto-" + QByteArray::number(qint64(::getpid())) + '-'
-                    + QByteArray::number(++m_counter);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = OpenBeside(target, m_counter, temporary);
     if (fd < 0) {
         error = Reason(errno);
         return false;
@@ -103,6 +112,59 @@ bool PageFiles::sync(const QString &folder, QString &error)
 {
     // The pages' data and the folder's entries in one call.
     return SyncFolder(folder, true, error);
+}
+
+StreamedFile::~StreamedFile()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temporary.constData());
+    }
+}
+
+bool StreamedFile::open(const QString &path, QString &error)
+{
+    m_target = QFile::encodeName(path);
+    unsigned counter = 0;
+    m_fd = OpenBeside(m_target, counter, m_temporary);
+    if (m_fd < 0)
+        error = Reason(errno);
+    return m_fd >= 0;
+}
+
+void StreamedFile::write(QByteArrayView bytes)
+{
+    m_buffer += bytes;
+    if (m_buffer.size() >= 1024 * 1024)
+        flush();
+}
+
+bool StreamedFile::flush()
+{
+    if (m_error == 0 && !WriteAll(m_fd, m_buffer))
+        m_error = errno;
+    m_buffer.clear();
+    return m_error == 0;
+}
+
+bool StreamedFile::commit(QString &error)
+{
+    struct stat old
+    {
+    };
+    bool ok = m_fd >= 0 && flush();
+    if (ok && ::stat(m_target.constData(), &old) == 0)
+        ok = ::fchmod(m_fd, old.st_mode & 07777) == 0;
+    ok = ok && ::fsync(m_fd) == 0;
+    int reason = m_error != 0 ? m_error : errno;
+    ok = ::close(std::exchange(m_fd, -1)) == 0 && ok;
+    if (ok && ::rename(m_temporary.constData(), m_target.constData()) == 0)
+        return SyncFolder(QFileInfo(QFile::decodeName(m_target)).absolutePath(), false, error);
+    if (ok)
+        reason = errno;
+    error = Reason(reason);
+    ::unlink(m_temporary.constData());
+    return false;
 }
 
 } // namespace brevasto

@@ -32,4 +32,32 @@ private:
     unsigned m_counter = 0;
 };
 
+// One file written piece by piece, as long as it may be: beside its name, and put in
+// place by commit() with the replaced file's permissions, so that its name holds the old
+// file or the whole new one, never a part of it.
+class StreamedFile
+{
+public:
+    StreamedFile() = default;
+    StreamedFile(const StreamedFile &) = delete;
+    StreamedFile &operator=(const StreamedFile &) = delete;
+    // What was not committed is removed.
+    ~StreamedFile();
+
+    bool open(const QString &path, QString &error);
+    // The first failure is kept and reported by commit().
+    void write(QByteArrayView bytes);
+    // Puts the file in place, durably: its data and the folder's entry are synced.
+    bool commit(QString &error);
+
+private:
+    bool flush();
+
+    QByteArray m_target;
+    QByteArray m_temporary;
+    QByteArray m_buffer;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
 } // namespace brevasto

@@ -1,6 +1,9 @@
-// Brevasto from the command line, run as users run it: the real program in a process of
-// its own, its output and exit status read back.
+// Brevasto from the command line: each command called in this process, with what it
+// writes to standard output and error read back; and the real program, as users start
+// it, where the process itself is what is tested (its name, its arguments as bytes, the
+// window it opens).
 
+#include "CommandLine.h"
 #include "Files.h"
 #include "Needs.h"
 #include "VirtualDisplay.h"
@@ -20,7 +23,47 @@ struct Run
     QByteArray err;
 };
 
-Run Brevasto(const QStringList &arguments, const QStringList &variables = {})
+// What a command writes to a stream, read back.
+class Captured
+{
+public:
+    Captured()
+        : m_file(open_memstream(&m_data, &m_size))
+    {}
+    ~Captured()
+    {
+        std::fclose(m_file);
+        std::free(m_data);
+    }
+    std::FILE *file() const { return m_file; }
+    QByteArray bytes()
+    {
+        std::fflush(m_file);
+        return QByteArray(m_data, qsizetype(m_size));
+    }
+
+private:
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::FILE *m_file;
+};
+
+// A command run in this process, its arguments passed as a shell passes them: UTF-8.
+Run Brevasto(const QStringList &arguments)
+{
+    QList<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes += argument.toUtf8();
+    Captured out, err;
+    Run run;
+    run.exitCode = brevasto::RunCommand(bytes, {out.file(), err.file()});
+    run.out = out.bytes();
+    run.err = err.bytes();
+    return run;
+}
+
+// The real program in a process of its own.
+Run Program(const QStringList &arguments, const QStringList &variables = {})
 {
     QProcess process;
     // No display either way: the command line must never need one.
@@ -154,7 +197,7 @@ void tst_CommandLine::print()
 
 void tst_CommandLine::helpAndVersion()
 {
-    const Run help = Brevasto({u"--help"_s});
+    const Run help = Program({u"--help"_s});
     QCOMPARE(help.exitCode, 0);
     for (const char *word : {"--print", "--batch", "--out", "--type", "--force", "--strict", "LINK"})
         QVERIFY2(help.out.contains(word), word);
@@ -164,7 +207,7 @@ void tst_CommandLine::helpAndVersion()
     QVERIFY(!help.out.contains("--help-all"));
     QCOMPARE(Brevasto({u"-h"_s}).out, help.out);
 
-    const Run version = Brevasto({u"--version"_s});
+    const Run version = Program({u"--version"_s});
     QCOMPARE(version.exitCode, 0);
     QVERIFY2(QRegularExpression(
                  u"^brevasto \\d+\\.\\d+\\.\\d+\\nCopyright \\(c\\) 20\\d\\d the Brevasto developers\\n"
@@ -358,7 +401,7 @@ void tst_CommandLine::noDisplayIsAStartUpFailure()
     QFETCH(QStringList, variables);
 
     // The window cannot open: a sentence and start-up's exit status, not a crash.
-    const Run run = Brevasto({}, variables);
+    const Run run = Program({}, variables);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("brevasto: no display could be opened"), run.err.constData());
 }
@@ -596,7 +639,9 @@ void tst_CommandLine::batchBadInput_data()
     QTest::newRow("ASCII garbage") << ascii << -1;
     const int megabytes = 50 / SanitizerSlowdown;
     QTest::newRow("50 MB on one line") << QByteArray(megabytes * 1024 * 1024, 'x') << 0;
-    QTest::newRow("50 MB link") << "big," + QByteArray(megabytes * 1024 * 1024, 'x') + '\n' << 1;
+    // A row is held whole in memory while it is read, up to a limit no link comes near.
+    QTest::newRow("50 MB link") << "big," + QByteArray(std::max(megabytes, 9) * 1024 * 1024, 'x') + '\n' << 0;
+    QTest::newRow("4 MB link") << "big,http://a.example/" + QByteArray(4 * 1024 * 1024, 'x') + '\n' << 1;
 }
 
 void tst_CommandLine::batchBadInput()

@@ -22,6 +22,17 @@ QStringList Described(const QList<brevasto::CsvRecord> &records)
     return described;
 }
 
+// The records of a text fed to the parser in pieces of `piece` bytes, as a file arrives.
+QList<brevasto::CsvRecord> ParsedInPieces(const QByteArray &text, qsizetype piece, char separator = ',')
+{
+    QList<brevasto::CsvRecord> records;
+    brevasto::CsvParser parser(separator);
+    for (qsizetype at = 0; at < text.size(); at += piece)
+        parser.feed(QByteArrayView(text).sliced(at, std::min(piece, text.size() - at)), records);
+    parser.finish(records);
+    return records;
+}
+
 } // namespace
 
 class tst_Csv : public QObject
@@ -35,6 +46,8 @@ private slots:
     void separator();
     void decode_data();
     void decode();
+    void longRowsAreRefused();
+    void fileReadInPieces();
 };
 
 void tst_Csv::parse_data()
@@ -75,6 +88,10 @@ void tst_Csv::parse()
 
     const QList<brevasto::CsvRecord> parsed = brevasto::ParseCsv(text);
     QCOMPARE(Described(parsed), records);
+    // Cut anywhere, as a file is read: a CR LF, a doubled quote, the byte order mark, the
+    // sep= line.
+    for (const qsizetype piece : {1, 2, 3, 5})
+        QCOMPARE(Described(ParsedInPieces(text, piece)), records);
 }
 
 void tst_Csv::separator_data()
@@ -108,6 +125,8 @@ void tst_Csv::separator()
 
     QCOMPARE(brevasto::CsvSeparator(text, {"name", "link"}), separator);
     QCOMPARE(Described(brevasto::ParseCsv(text, separator)), records);
+    for (const qsizetype piece : {1, 4})
+        QCOMPARE(Described(ParsedInPieces(text, piece, separator)), records);
 }
 
 void tst_Csv::decode_data()
@@ -145,13 +164,97 @@ void tst_Csv::decode()
     QFETCH(QByteArray, utf8);
     QFETCH(QString, error);
 
+    // Fed byte by byte, as a file's reads may cut a character or a byte order mark.
+    brevasto::CsvDecoder decoder;
+    QByteArray inPieces;
+    for (const char byte : std::as_const(bytes))
+        inPieces += decoder.decode(QByteArrayView(&byte, 1));
+    inPieces += decoder.finish();
+
     const QString found = brevasto::DecodeCsv(bytes);
     if (error.isEmpty()) {
         QCOMPARE(found, QString());
         QCOMPARE(bytes, utf8);
+        QVERIFY(!decoder.failed());
+        QCOMPARE(inPieces, utf8);
     } else {
         QVERIFY2(found.startsWith(error), qPrintable(found));
+        QVERIFY(decoder.failed());
+        QCOMPARE(decoder.error(), found);
     }
+}
+
+void tst_Csv::longRowsAreRefused()
+{
+    // A row is held in memory while it is read: one beyond the limit is refused, and the
+    // rows after it are read; a quote never closed still says so, however long the rest.
+    const QByteArray huge(brevasto::MostCsvRecordBytes, 'x');
+    QCOMPARE(Described(ParsedInPieces("a,b\n\"" + huge + "\",c\nd,e\n", 64 * 1024)),
+             QStringList({u"1: a|b"_s, u"2: !the row holds more than 8 MiB; no name or link is that long"_s,
+                          u"3: d|e"_s}));
+    QCOMPARE(
+        Described(ParsedInPieces("a," + huge + "\nd,e\n", 64 * 1024)),
+        QStringList({u"1: !the row holds more than 8 MiB; no name or link is that long"_s, u"2: d|e"_s}));
+    QCOMPARE(
+        Described(ParsedInPieces(QByteArray(brevasto::MostCsvRecordBytes / 32, ',') + "\nd,e\n", 4096)),
+        QStringList({u"1: !the row holds more than 8 MiB; no name or link is that long"_s, u"2: d|e"_s}));
+    QCOMPARE(Described(ParsedInPieces("a,\"" + huge + "\nd,e\n", 64 * 1024)),
+             QStringList({u"1: !a quoted field opened on line 1 is never closed"_s}));
+    // Just within the limit, a row is read whole.
+    const QByteArray fits(brevasto::MostCsvRecordBytes - 2 * 32 - 1, 'y');
+    const QList<brevasto::CsvRecord> read = ParsedInPieces("a," + fits + "\n", 64 * 1024);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read[0].error, QString());
+    QCOMPARE(read[0].fields, QList<QByteArray>({"a", fits}));
+}
+
+void tst_Csv::fileReadInPieces()
+{
+    // A file larger than one read: UTF-16 decoded across the reads, the separator found
+    // in its start, every record and line number as the whole text gives them.
+    QByteArray text = "sep=;\r\nname;link\r\n";
+    for (int row = 0; row < 40000; ++row)
+        text += "caf\xC3\xA9-" + QByteArray::number(row) + ";\"http://a.example/?q=" + QByteArray::number(row)
+                + "\r\nx\"\r\n";
+    const QString utf16 = QString::fromUtf8(text);
+    QByteArray bytes = "\xFF\xFE";
+    bytes += QByteArrayView(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"links.csv"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QVERIFY(bytes.size() > 2 * 1024 * 1024);
+
+    brevasto::CsvFile csv(file.fileName(), {"name", "link"});
+    QVERIFY(csv.open());
+    QList<brevasto::CsvRecord> read;
+    for (brevasto::CsvRecord record; csv.next(record);)
+        read += record;
+    QCOMPARE(csv.error(), QString());
+    QCOMPARE(Described(read), Described(brevasto::ParseCsv(text, ';')));
+    QCOMPARE(read.size(), 40001);
+    QCOMPARE(read.last().line, 2 + 2 * 40000 - 1);
+
+    // A byte that is no UTF-8 far into a file ends the reading, and the encoding the
+    // bytes look like is named.
+    QByteArray latin = "name,link\n";
+    for (int row = 0; row < 100000; ++row)
+        latin += "page-" + QByteArray::number(row) + ",http://a.example/\n";
+    latin += "caf\xE9,http://a.example/\n";
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(latin), latin.size());
+    file.close();
+    brevasto::CsvFile broken(file.fileName(), {"name", "link"});
+    QVERIFY(broken.open());
+    brevasto::CsvRecord record;
+    int records = 0;
+    while (broken.next(record))
+        ++records;
+    QVERIFY(records < 100000);
+    QVERIFY(broken.badEncoding());
+    QVERIFY2(broken.error().startsWith(u"the file is not UTF-8 text; it looks like Latin-1"_s),
+             qPrintable(broken.error()));
 }
 
 QTEST_APPLESS_MAIN(tst_Csv)

@@ -1,0 +1,182 @@
+#include "BatchCommand.h"
+
+#include "BatchRows.h"
+#include "PageFiles.h"
+#include "SeenNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace brevasto {
+
+namespace {
+
+std::string_view View(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// What is known of a file to tell whether it changed between two readings.
+struct Stamp
+{
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const Stamp &) const = default;
+};
+
+Stamp StampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified()};
+}
+
+} // namespace
+
+BatchCommand::BatchCommand(Settings settings)
+    : m(std::move(settings))
+{}
+
+int BatchCommand::execute(const Console &console)
+{
+    // The file is read twice. First it is checked whole, and the rows that repeat a name
+    // are found, so that a file that cannot be read writes nothing, and the first row of
+    // a name is the one written however far apart its repeats stand; then the pages or
+    // rules are written row by row. Neither holds more than a row and the sorting's
+    // budget in memory.
+    const Stamp stamp = StampOf(m.csvPath);
+    SeenNames seen;
+    {
+        BatchRows rows(m.csvPath, m.type, m.rules, m.options);
+        BatchRow row;
+        if (!rows.open()) {
+            console.complain(rows.error());
+            return Failure;
+        }
+        while (rows.next(row)) {
+            if (row.problem.isEmpty())
+                seen.add(row.name, row.line);
+        }
+        if (!rows.error().isEmpty()) {
+            console.complain(rows.error());
+            return Failure;
+        }
+        if (!seen.find()) {
+            console.complain(QStringLiteral("cannot sort the names of %1: %2; nothing was written")
+                                 .arg(m.csvPath, seen.error()));
+            return Failure;
+        }
+    }
+
+    QDir out(m.outPath);
+    if (!out.mkpath(QStringLiteral("."))) {
+        console.complain(QStringLiteral("cannot create the folder %1").arg(m.outPath));
+        return Failure;
+    }
+    BatchRows rows(m.csvPath, m.type, m.rules, m.options);
+    if (StampOf(m.csvPath) != stamp || !rows.open()) {
+        console.complain(QStringLiteral("%1 changed while it was read; nothing was written").arg(m.csvPath));
+        return Failure;
+    }
+
+    PageFiles files;
+    StreamedFile rulesFile;
+    const QString rulesPath = m.rules ? out.filePath(QString::fromLatin1(m.rules->fileName)) : QString();
+    bool rulesOpen = false;
+    const QString extension = m.rules ? QString() : QString::fromLatin1(KindOf(m.type).extension);
+    int written = 0;
+    int failed = 0;
+    const auto reject = [&](int line, const QString &why) {
+        console.complain(QStringLiteral("line %1: %2").arg(line).arg(why));
+        ++failed;
+    };
+    BatchRow row;
+    while (rows.next(row)) {
+        if (!row.problem.isEmpty()) {
+            reject(row.line, row.problem);
+            continue;
+        }
+        if (const int earlier = seen.earlierLine(row.line); earlier > 0) {
+            reject(row.line, QStringLiteral("the same name as line %1").arg(earlier));
+            continue;
+        }
+        if (IsEmptyLink(row.link)) {
+            reject(row.line, QStringLiteral("the link is empty"));
+            continue;
+        }
+        if (const QString problem = LinkProblemOf(row.link); !problem.isEmpty()) {
+            if (m.strict) {
+                reject(row.line, problem);
+                continue;
+            }
+            console.complain(QStringLiteral("line %1: warning: %2").arg(row.line).arg(problem));
+        }
+        if (m.rules) {
+            if (!rulesOpen) {
+                // The first rule opens the file: no rules, no file, and one there already
+                // stays as it is.
+                QString why;
+                if (QFileInfo(rulesPath).isSymLink())
+                    why = QStringLiteral("%1 is a symbolic link; no rules are written through one")
+                              .arg(rulesPath);
+                else if (!m.force && QFileInfo::exists(rulesPath))
+                    why = QStringLiteral("%1 already exists (--force replaces it)").arg(rulesPath);
+                else if (QString error; !rulesFile.open(rulesPath, error))
+                    why = QStringLiteral("cannot write %1: %2").arg(rulesPath, error);
+                if (!why.isEmpty()) {
+                    console.complain(why);
+                    return Failure;
+                }
+                rulesFile.write(m.rules->head);
+                rulesOpen = true;
+            }
+            rulesFile.write(Rule(m.rules->format, View(row.name), View(row.link), row.options));
+            ++written;
+            continue;
+        }
+        const QString path = out.filePath(QString::fromUtf8(row.name) + extension);
+        // A link there could point anywhere: pages are written inside the folder only.
+        if (QFileInfo(path).isSymLink()) {
+            reject(row.line,
+                   QStringLiteral("%1 is a symbolic link; no page is written through one").arg(path));
+            continue;
+        }
+        if (!m.force && QFileInfo::exists(path)) {
+            reject(row.line, QStringLiteral("%1 already exists (--force replaces it)").arg(path));
+            continue;
+        }
+        QString error;
+        if (!files.write(path, PageBytes(m.type, row.options, row.link), error)) {
+            reject(row.line, QStringLiteral("cannot write %1: %2").arg(path, error));
+            continue;
+        }
+        ++written;
+    }
+    if (!rows.error().isEmpty()) {
+        // Read once already: the file changed or its disk failed in between.
+        console.complain(rows.error());
+        return Failure;
+    }
+
+    if (m.rules) {
+        if (QString error; rulesOpen && !rulesFile.commit(error)) {
+            console.complain(QStringLiteral("cannot write %1: %2").arg(rulesPath, error));
+            return Failure;
+        }
+        console.say(console.out, written == 1
+                                     ? QStringLiteral("1 rule written to %1").arg(rulesPath)
+                                     : QStringLiteral("%1 rules written to %2").arg(written).arg(rulesPath));
+        return failed == 0 ? Success : Failure;
+    }
+
+    // Only what is on disk is reported written.
+    if (QString error; written > 0 && !files.sync(m.outPath, error)) {
+        console.complain(QStringLiteral("cannot make the pages in %1 durable: %2").arg(m.outPath, error));
+        return Failure;
+    }
+    console.say(console.out, written == 1
+                                 ? QStringLiteral("1 page written to %1").arg(m.outPath)
+                                 : QStringLiteral("%1 pages written to %2").arg(written).arg(m.outPath));
+    return failed == 0 ? Success : Failure;
+}
+
+} // namespace brevasto

@@ -1,0 +1,196 @@
+#include "BatchRows.h"
+
+#include <QFile>
+
+#include <utility>
+
+namespace brevasto {
+
+namespace {
+
+std::string_view View(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// Characters that make text display in another order than it is written, so that a
+// name could pass for another ("\u202Egnp.exe" shows as "exe.png").
+bool IsBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
+           || u == 0x061C;
+}
+
+const QList<QByteArray> KnownColumns{"name", "link", "status", "tags", "noindex", "forward"};
+
+} // namespace
+
+QString NameProblem(const QByteArray &bytes, const QString &extension)
+{
+    const QString name = QString::fromUtf8(bytes);
+    if (name.toUtf8() != bytes)
+        return QStringLiteral("the name is not valid UTF-8");
+    if (name.isEmpty())
+        return QStringLiteral("the name is empty");
+    if (name != name.trimmed())
+        return QStringLiteral("the name \"%1\" begins or ends with a blank").arg(name);
+    if (name.contains(u'/') || name.contains(u'\\'))
+        return QStringLiteral("the name \"%1\" holds a path separator").arg(name);
+    if (name.startsWith(u'.'))
+        return QStringLiteral("the name \"%1\" starts with a dot").arg(name);
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return QStringLiteral("the name \"%1\" holds a control character").arg(name);
+        if (IsBidiControl(c))
+            return QStringLiteral("the name \"%1\" holds a character that changes the direction of text")
+                .arg(name);
+    }
+    // The limit of a file name on Linux file systems, in bytes.
+    constexpr qsizetype longest = 255;
+    if (const qsizetype length = QFile::encodeName(name + extension).size(); length > longest)
+        return QStringLiteral("the name is too long for a file name: %1 bytes with its extension, at most %2")
+            .arg(length)
+            .arg(longest);
+    return {};
+}
+
+BatchRows::BatchRows(const QString &path, PageType type, const RulesKind *rules, const PageOptions &options)
+    : m_path(path)
+    , m_type(type)
+    , m_rules(rules)
+    , m_options(options)
+    , m_extension(rules ? QString() : QString::fromLatin1(KindOf(type).extension))
+    , m_file(path, {"name", "link"})
+{}
+
+bool BatchRows::open()
+{
+    if (m_file.open())
+        return true;
+    // Every name and link would be read wrongly: nothing is written.
+    m_error = m_file.badEncoding() ? QStringLiteral("%1: %2; nothing was written").arg(m_path, m_file.error())
+                                   : QStringLiteral("cannot read %1: %2").arg(m_path, m_file.error());
+    return false;
+}
+
+bool BatchRows::readHeader(const CsvRecord &record)
+{
+    QList<QByteArray> names;
+    for (const QByteArray &field : record.fields)
+        names += field.trimmed().toLower();
+    if (!names.contains("name") || !names.contains("link"))
+        return false;
+    for (qsizetype column = 0; column < names.size() && m_error.isEmpty(); ++column) {
+        // Every row would be read wrongly: nothing is written.
+        if (!KnownColumns.contains(names[column]))
+            m_error = QStringLiteral("line %1: unknown column \"%2\": the columns are name, link, status, "
+                                     "tags, noindex and forward")
+                          .arg(record.line)
+                          .arg(QString::fromUtf8(record.fields[column]));
+        else if (names.indexOf(names[column]) != column)
+            m_error = QStringLiteral("line %1: the column \"%2\" is named twice")
+                          .arg(record.line)
+                          .arg(QString::fromUtf8(names[column]));
+    }
+    m_columns = names;
+    m_nameAt = names.indexOf("name");
+    m_linkAt = names.indexOf("link");
+    return true;
+}
+
+bool BatchRows::next(BatchRow &row)
+{
+    CsvRecord record;
+    while (m_error.isEmpty()) {
+        if (!m_file.next(record)) {
+            if (!m_file.error().isEmpty())
+                m_error = m_file.badEncoding()
+                              ? QStringLiteral("%1: %2; nothing was written").arg(m_path, m_file.error())
+                              : QStringLiteral("cannot read %1: %2").arg(m_path, m_file.error());
+            return false;
+        }
+        row = BatchRow{record.line, {}, {}, m_options, record.error};
+        if (!record.error.isEmpty())
+            return true;
+        if (record.fields.size() == 1 && record.fields[0].isEmpty())
+            continue; // a blank line
+        // Spreadsheets write empty cells to the width of the widest row: they say nothing.
+        while (record.fields.size() > 2 && record.fields.constLast().trimmed().isEmpty())
+            record.fields.removeLast();
+        // The header row is the first row that is not blank, naming name and link in any
+        // order.
+        if (!std::exchange(m_seenRow, true) && readHeader(record)) {
+            if (!m_error.isEmpty())
+                return false;
+            continue;
+        }
+        // A row may leave out the columns after its name and link.
+        const qsizetype least = std::max(m_nameAt, m_linkAt) + 1;
+        if (record.fields.size() < least || record.fields.size() > m_columns.size()) {
+            row.problem =
+                m_columns.size() == 2
+                    ? QStringLiteral("expected 2 fields (name,link), found %1").arg(record.fields.size())
+                    : QStringLiteral("expected %1 to %2 fields (%3), found %4")
+                          .arg(least)
+                          .arg(m_columns.size())
+                          .arg(QString::fromLatin1(m_columns.join(',')))
+                          .arg(record.fields.size());
+            return true;
+        }
+        row.name = record.fields[m_nameAt];
+        row.link = record.fields[m_linkAt];
+        row.problem = applyColumns(record.fields, row);
+        if (row.problem.isEmpty())
+            row.problem = QString::fromStdString(
+                m_rules ? RuleProblem(m_rules->format, View(row.name), View(row.link), row.options)
+                        : OptionsProblem(m_type, row.options));
+        if (row.problem.isEmpty())
+            row.problem = NameProblem(row.name, m_extension);
+        return true;
+    }
+    return false;
+}
+
+// Sets a row's own options from its cells under the header's columns; an empty cell keeps
+// the command line's. Returns why a cell cannot be read, or an empty string.
+QString BatchRows::applyColumns(const QList<QByteArray> &cells, BatchRow &row) const
+{
+    PageOptions &options = row.options;
+    for (qsizetype i = 0; i < cells.size() && i < m_columns.size(); ++i) {
+        const QByteArray &column = m_columns[i];
+        if (i == m_nameAt || i == m_linkAt)
+            continue;
+        const QByteArray cell = cells[i].trimmed();
+        if (cell.isEmpty())
+            continue;
+        if (column == "status") {
+            bool number = false;
+            options.status = cell.toInt(&number);
+            if (!number)
+                return QStringLiteral("the status \"%1\" is not a number").arg(QString::fromUtf8(cell));
+        } else if (column == "noindex" || column == "forward") {
+            const QByteArray answer = cell.toLower();
+            bool &flag = column == "noindex" ? options.noindex : options.forward;
+            if (answer == "yes" || answer == "true" || answer == "1")
+                flag = true;
+            else if (answer == "no" || answer == "false" || answer == "0")
+                flag = false;
+            else
+                return QStringLiteral("%1 is yes or no, not \"%2\"")
+                    .arg(QString::fromLatin1(column), QString::fromUtf8(cell));
+        } else {
+            // As a query: key=value pairs joined by "&", each part percent-encoded as needed.
+            for (const QByteArray &pair : cell.split('&')) {
+                const qsizetype equals = pair.indexOf('=');
+                if (equals <= 0)
+                    return QStringLiteral("the tag \"%1\" is not KEY=VALUE").arg(QString::fromUtf8(pair));
+                options.tags.push_back({QByteArray::fromPercentEncoding(pair.left(equals)).toStdString(),
+                                        QByteArray::fromPercentEncoding(pair.mid(equals + 1)).toStdString()});
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace brevasto

@@ -1,0 +1,38 @@
+#include "Command.h"
+
+#include <string_view>
+
+namespace brevasto {
+
+namespace {
+
+std::string_view View(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
+} // namespace
+
+void Console::say(std::FILE *stream, const QString &text) const
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+bool IsEmptyLink(const QByteArray &link)
+{
+    return TrimLink(View(link)).empty();
+}
+
+QString LinkProblemOf(const QByteArray &link)
+{
+    return QString::fromStdString(LinkProblem(View(link)));
+}
+
+QByteArray PageBytes(PageType type, const PageOptions &options, const QByteArray &link)
+{
+    const std::string text = PageText(MakePage(type, View(link), options));
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace brevasto

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Page.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+
+namespace brevasto {
+
+enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
+
+// Where a command writes: the process's standard output and error, or what a test reads.
+struct Console
+{
+    std::FILE *out = stdout;
+    std::FILE *err = stderr;
+
+    // One line of text and its line feed.
+    void say(std::FILE *stream, const QString &text) const;
+    // A line on standard error, after the program's name: "brevasto: ...".
+    void complain(const QString &text) const { say(err, QStringLiteral("brevasto: ") + text); }
+};
+
+// One thing Brevasto does from the command line, with its options read and checked.
+class Command
+{
+public:
+    virtual ~Command() = default;
+    // Does it; the process's exit status.
+    virtual int execute(const Console &console) = 0;
+};
+
+// Blanks and control characters alone are no link: trimmed, nothing would be left.
+bool IsEmptyLink(const QByteArray &link);
+
+// Why the page of a link will not send visitors on, or an empty string.
+QString LinkProblemOf(const QByteArray &link);
+
+QByteArray PageBytes(PageType type, const PageOptions &options, const QByteArray &link);
+
+} // namespace brevasto
