@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <vector>
+
 namespace brevasto {
 
 namespace {
@@ -45,6 +48,7 @@ int BatchCommand::execute(const Console &console)
     // budget in memory.
     const Stamp stamp = StampOf(m.csvPath);
     SeenNames seen;
+    std::vector<bool> passed; // by line: the rows the first reading found no problem with
     {
         BatchRows rows(m.csvPath, m.type, m.rules, m.options);
         BatchRow row;
@@ -53,8 +57,12 @@ int BatchCommand::execute(const Console &console)
             return Failure;
         }
         while (rows.next(row)) {
-            if (row.problem.isEmpty())
+            if (row.problem.isEmpty()) {
                 seen.add(row.name, row.line);
+                if (std::size_t(row.line) >= passed.size())
+                    passed.resize(std::size_t(row.line) * 2);
+                passed[std::size_t(row.line)] = true;
+            }
         }
         if (!rows.error().isEmpty()) {
             console.complain(rows.error());
@@ -73,6 +81,8 @@ int BatchCommand::execute(const Console &console)
         return Failure;
     }
     BatchRows rows(m.csvPath, m.type, m.rules, m.options);
+    rows.skipChecksOf(
+        [&passed](int line) { return std::size_t(line) < passed.size() && passed[std::size_t(line)]; });
     if (StampOf(m.csvPath) != stamp || !rows.open()) {
         console.complain(QStringLiteral("%1 changed while it was read; nothing was written").arg(m.csvPath));
         return Failure;
@@ -134,18 +144,25 @@ int BatchCommand::execute(const Console &console)
             continue;
         }
         const QString path = out.filePath(QString::fromUtf8(row.name) + extension);
+        // Looked at once, for both questions and for the permissions a replaced page had.
+        const QByteArray target = QFile::encodeName(path);
+        struct stat there
+        {
+        };
+        const bool exists = ::lstat(target.constData(), &there) == 0;
         // A link there could point anywhere: pages are written inside the folder only.
-        if (QFileInfo(path).isSymLink()) {
+        if (exists && S_ISLNK(there.st_mode)) {
             reject(row.line,
                    QStringLiteral("%1 is a symbolic link; no page is written through one").arg(path));
             continue;
         }
-        if (!m.force && QFileInfo::exists(path)) {
+        if (exists && !m.force) {
             reject(row.line, QStringLiteral("%1 already exists (--force replaces it)").arg(path));
             continue;
         }
         QString error;
-        if (!files.write(path, PageBytes(m.type, row.options, row.link), error)) {
+        if (!files.write(target, PageBytes(m.type, row.options, row.link),
+                         exists ? std::optional<unsigned>(there.st_mode & 07777) : std::nullopt, error)) {
             reject(row.line, QStringLiteral("cannot write %1: %2").arg(path, error));
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <utility>
 
 namespace brevasto {
@@ -28,6 +29,12 @@ const QList<QByteArray> KnownColumns{"name", "link", "status", "tags", "noindex"
 
 QString NameProblem(const QByteArray &bytes, const QString &extension)
 {
+    // Most names are short printable ASCII that passes every check below: known so at once.
+    constexpr qsizetype longest = 255; // a file name on Linux file systems, in bytes
+    const auto printable = [](char c) { return c > ' ' && c < 127 && c != '/' && c != '\\'; };
+    if (!bytes.isEmpty() && bytes.front() != '.' && bytes.size() + extension.size() <= longest
+        && std::all_of(bytes.cbegin(), bytes.cend(), printable))
+        return {};
     const QString name = QString::fromUtf8(bytes);
     if (name.toUtf8() != bytes)
         return QStringLiteral("the name is not valid UTF-8");
@@ -46,8 +53,6 @@ QString NameProblem(const QByteArray &bytes, const QString &extension)
             return QStringLiteral("the name \"%1\" holds a character that changes the direction of text")
                 .arg(name);
     }
-    // The limit of a file name on Linux file systems, in bytes.
-    constexpr qsizetype longest = 255;
     if (const qsizetype length = QFile::encodeName(name + extension).size(); length > longest)
         return QStringLiteral("the name is too long for a file name: %1 bytes with its extension, at most %2")
             .arg(length)
@@ -141,6 +146,8 @@ bool BatchRows::next(BatchRow &row)
         row.name = record.fields[m_nameAt];
         row.link = record.fields[m_linkAt];
         row.problem = applyColumns(record.fields, row);
+        if (m_passed && m_passed(row.line))
+            return true;
         if (row.problem.isEmpty())
             row.problem = QString::fromStdString(
                 m_rules ? RuleProblem(m_rules->format, View(row.name), View(row.link), row.options)

@@ -4,6 +4,8 @@
 #include "Page.h"
 #include "Rules.h"
 
+#include <functional>
+
 namespace brevasto {
 
 // One row of a batch file, read and checked for what the row alone shows.
@@ -31,6 +33,9 @@ public:
     bool open();
     // The next row; false at the end, or when the file cannot be read on (see error()).
     bool next(BatchRow &row);
+    // Rows that an earlier reading of the same file found free of problems: their name,
+    // options and link are not checked again.
+    void skipChecksOf(std::function<bool(int line)> passed) { m_passed = std::move(passed); }
     // Why the file as a whole cannot be read, as a message that starts with its path or
     // line; empty when it was read to the end.
     QString error() const { return m_error; }
@@ -50,6 +55,7 @@ private:
     // The header's columns by position; without a header, name,link.
     QList<QByteArray> m_columns{"name", "link"};
     bool m_seenRow = false;
+    std::function<bool(int line)> m_passed;
     QString m_error;
 };
 

@@ -62,7 +62,19 @@ std::string CleanLink(std::string_view link)
 {
     std::string clean;
     clean.reserve(link.size());
+    // Runs of bytes that stay as they are go in whole: a batch cleans millions of links.
+    const auto plain = [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code >= 32 && code != 127 && code != 0xE2;
+    };
     for (std::size_t i = 0; i < link.size(); ++i) {
+        std::size_t end = i;
+        while (end < link.size() && plain(link[end]))
+            ++end;
+        clean.append(link, i, end - i);
+        i = end;
+        if (i == link.size())
+            break;
         const char c = link[i];
         const auto code = static_cast<unsigned char>(c);
         if (c == '\t' || c == '\r' || c == '\n')
@@ -86,11 +98,14 @@ std::string AsciiLink(std::string_view link)
 {
     std::string ascii;
     ascii.reserve(link.size());
-    for (const char c : link) {
-        if (static_cast<unsigned char>(c) >= 128)
-            AppendEncoded(ascii, static_cast<unsigned char>(c));
-        else
-            ascii += c;
+    for (std::size_t i = 0; i < link.size(); ++i) {
+        std::size_t end = i;
+        while (end < link.size() && static_cast<unsigned char>(link[end]) < 128)
+            ++end;
+        ascii.append(link, i, end - i);
+        i = end;
+        if (i < link.size())
+            AppendEncoded(ascii, static_cast<unsigned char>(link[i]));
     }
     return ascii;
 }

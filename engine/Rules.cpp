@@ -74,13 +74,22 @@ std::string RewritePattern(std::string_view name)
 // nginx reads a double-quoted string with \\ and \" as escapes.
 std::string NginxQuoted(std::string_view text)
 {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t end = i;
+        while (end < text.size() && text[end] != '"' && text[end] != '\\')
+            ++end;
+        quoted.append(text, i, end - i);
+        i = end;
+        if (i < text.size()) {
             quoted += '\\';
-        quoted += c;
+            quoted += text[i];
+        }
     }
-    return quoted + '"';
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace

@@ -58,8 +58,9 @@ int OpenBeside(const QByteArray &target, unsigned &counter, QByteArray &temporar
 {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".brevasto-" + QByteArray::number(qint64(::getpid())) + '-'
-                    + QByteArray::number(++counter);
+        // Asked once: a batch names a million files.
+        static const QByteArray pid = QByteArray::number(qint64(::getpid()));
+        temporary = target + ".brevasto-" + pid + '-' + QByteArray::number(++counter);
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -85,8 +86,21 @@ bool PageFiles::write(const QString &path, const QByteArray &bytes, bool durable
     struct stat old
     {
     };
-    const bool replacing = ::stat(target.constData(), &old) == 0;
+    return write(target, bytes,
+                 ::stat(target.constData(), &old) == 0 ? std::optional<unsigned>(old.st_mode & 07777)
+                                                       : std::nullopt,
+                 durable, error);
+}
 
+bool PageFiles::write(const QByteArray &encodedPath, const QByteArray &bytes,
+                      std::optional<unsigned> replacedMode, QString &error)
+{
+    return write(encodedPath, bytes, replacedMode, false, error);
+}
+
+bool PageFiles::write(const QByteArray &target, const QByteArray &bytes, std::optional<unsigned> replacedMode,
+                      bool durable, QString &error)
+{
     QByteArray temporary;
     const int fd = OpenBeside(target, m_counter, temporary);
     if (fd < 0) {
@@ -94,9 +108,10 @@ bool PageFiles::write(const QString &path, const QByteArray &bytes, bool durable
         return false;
     }
 
+    const bool replacing = replacedMode.has_value();
     bool ok = WriteAll(fd, bytes);
     if (ok && replacing)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        ok = ::fchmod(fd, mode_t(*replacedMode)) == 0;
     if (ok && (replacing || durable))
         ok = ::fsync(fd) == 0;
     const int writeError = errno;

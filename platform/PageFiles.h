@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace brevasto {
 
 // Writes the pages of one run into a folder, fast and safely: each page is written beside
@@ -17,6 +19,11 @@ public:
     // file's permissions, or those a new file gets (0666 less the umask). On failure
     // returns false with the reason in `error`, and nothing is left behind.
     bool write(const QString &path, const QByteArray &bytes, QString &error);
+    // The same for a caller that has just looked at the path (`encodedPath`, as the file
+    // system names it): the permissions of the file it replaces, or none when there is
+    // none. Saves looking twice, when a batch writes a million pages.
+    bool write(const QByteArray &encodedPath, const QByteArray &bytes, std::optional<unsigned> replacedMode,
+               QString &error);
 
     // Writes one file that must be complete on disk when this returns, as a file the
     // user saves by hand: the data and the folder's entry are synced before it reports
@@ -28,6 +35,8 @@ public:
 
 private:
     bool write(const QString &path, const QByteArray &bytes, bool durable, QString &error);
+    bool write(const QByteArray &target, const QByteArray &bytes, std::optional<unsigned> replacedMode,
+               bool durable, QString &error);
 
     unsigned m_counter = 0;
 };
