@@ -128,6 +128,8 @@ private slots:
     void batchSpreadsheetExports_data();
     void batchSpreadsheetExports();
     void batchRules();
+    void batchReadsTheWholeFileFirst();
+    void cleanupTestCase();
 
 private:
     QProcess m_xvfb; // an X server for the window, started by the first test that needs it
@@ -898,6 +900,46 @@ void tst_CommandLine::batchRules()
     QCOMPARE(none.exitCode, 0);
     QCOMPARE(none.out, u"0 rules written to %1/_redirects\n"_s.arg(out).toUtf8());
     QVERIFY(!QFileInfo::exists(out + u"/_redirects"_s));
+}
+
+void tst_CommandLine::batchReadsTheWholeFileFirst()
+{
+    // A batch is read in pieces, yet what its end holds counts before the first page is
+    // written: a name repeated from far above, a byte that is no UTF-8 text.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    QByteArray rows = "name,link\n";
+    const int count = 50000;
+    for (int row = 0; row < count; ++row)
+        rows += "p" + QByteArray::number(row) + ",https://a.example/?id=" + QByteArray::number(row) + '\n';
+    WriteFile(csv, rows + "p1,https://a.example/again\n"_ba);
+    const QString out = dir.filePath(u"site"_s);
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--format"_s, u"nginx"_s});
+    QCOMPARE(run.err, u"brevasto: line %1: the same name as line 3\n"_s.arg(count + 2).toUtf8());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, u"%1 rules written to %2/redirects.conf\n"_s.arg(count).arg(out).toUtf8());
+    const QByteArray written = ReadFile(out + u"/redirects.conf"_s);
+    QCOMPARE(written.count("location = "), count);
+    QVERIFY(written.contains("location = \"/p1\" {\n    return 302 \"https://a.example/?id=1\";"));
+
+    WriteFile(csv, rows + "caf\xE9,https://a.example/\n"_ba);
+    const QString pages = dir.filePath(u"pages"_s);
+    const Run latin = Brevasto({u"--batch"_s, csv, u"--out"_s, pages});
+    QCOMPARE(latin.exitCode, 1);
+    QVERIFY2(latin.err.startsWith(
+                 ("brevasto: " + csv + ": the file is not UTF-8 text; it looks like Latin-1").toUtf8()),
+             latin.err.constData());
+    QVERIFY(latin.err.endsWith("; nothing was written\n"));
+    QCOMPARE(latin.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(pages));
+}
+
+void tst_CommandLine::cleanupTestCase()
+{
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished(5000);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -65,6 +65,7 @@ QStringList Entries(const QString &folder)
 }
 
 const QByteArray OldPage = "<?php // the page saved last week\r\n";
+const QByteArray OldRules = "# the publisher's own rules\nRewriteEngine On\n";
 
 } // namespace
 
@@ -81,6 +82,8 @@ private slots:
     void batch_data();
     void batch();
     void batchOfManyRows();
+    void batchRulesWholeOrNothing_data();
+    void batchRulesWholeOrNothing();
 
 private:
     // Mounts a tmpfs of 64 KB (512 MB when "roomy") at a new folder holding `go.php`
@@ -129,6 +132,7 @@ QString tst_FullDisk::mountFolder(const QString &kind)
         return {};
     m_mounts += folder;
     WriteFile(folder + u"/go.php"_s, OldPage);
+    WriteFile(folder + u"/.htaccess"_s, OldRules);
     if (kind == u"full"_s) {
         QFile filler(folder + u"/filler"_s);
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -242,11 +246,49 @@ void tst_FullDisk::batchOfManyRows()
     QCOMPARE(brevasto.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(brevasto.readAllStandardOutput()),
              u"%1 pages written to %2\n"_s.arg(rowCount).arg(folder));
-    QCOMPARE(Entries(folder).size(), rowCount + 1); // and the old go.php
+    QCOMPARE(Entries(folder).size(), rowCount + 2); // and the old go.php and .htaccess
     const QByteArray last = QByteArray::number(rowCount - 1);
     QCOMPARE(ReadFile(folder + u"/p"_s + QString::fromLatin1(last) + u".php"_s),
              "<?php $URL=\"http://a.example/?id=" + last
                  + "\";\r\nheader (\"Location: $URL\");\r\nexit();\r\n?>\r\n");
+}
+
+void tst_FullDisk::batchRulesWholeOrNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("full") << u"full"_s << u"No space left on device"_s;
+    QTest::newRow("filled half-way") << u"small"_s << u"No space left on device"_s;
+    QTest::newRow("read-only") << u"read-only"_s << u"Read-only file system"_s;
+}
+
+void tst_FullDisk::batchRulesWholeOrNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    // More rules than the 64 KB file system holds: the publisher's rules stay as they
+    // were, whole, and nothing is left beside them.
+    const QString folder = mountFolder(kind);
+    QVERIFY(!folder.isEmpty());
+    const QStringList before = Entries(folder);
+    const QString csv = m_root.filePath(u"rules.csv"_s);
+    QByteArray rows = "name,link\n";
+    for (int row = 0; row < 3000; ++row)
+        rows += 'p' + QByteArray::number(row) + ",https://a.example/?id=" + QByteArray::number(row) + '\n';
+    WriteFile(csv, rows);
+
+    QProcess brevasto;
+    brevasto.start(QStringLiteral(BREVASTO_PROGRAM),
+                   {u"--batch"_s, csv, u"--out"_s, folder, u"--format"_s, u"htaccess"_s, u"--force"_s});
+    QVERIFY(brevasto.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(brevasto.readAllStandardError()),
+             u"brevasto: cannot write %1/.htaccess: %2\n"_s.arg(folder, reason));
+    QCOMPARE(brevasto.exitCode(), 1);
+    QCOMPARE(brevasto.readAllStandardOutput(), QByteArray());
+    QCOMPARE(ReadFile(folder + u"/.htaccess"_s), OldRules);
+    QCOMPARE(Entries(folder), before);
 }
 
 int main(int argc, char *argv[])
