@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
 #include <vector>
@@ -46,11 +47,34 @@ int BatchCommand::execute(const Console &console)
     // a name is the one written however far apart its repeats stand; then the pages or
     // rules are written row by row. Neither holds more than a row and the sorting's
     // budget in memory.
-    const Stamp stamp = StampOf(m.csvPath);
+    QString readFrom = m.csvPath;
+    QTemporaryFile copy;
+    if (const QFileInfo given(m.csvPath); given.exists() && !given.isFile()) {
+        // A pipe or a device gives its bytes once: they are kept on disk for the second
+        // reading.
+        QFile input(m.csvPath);
+        if (!input.open(QIODevice::ReadOnly) || !copy.open()) {
+            console.complain(QStringLiteral("cannot read %1: %2")
+                                 .arg(m.csvPath, input.isOpen() ? copy.errorString() : input.errorString()));
+            return Failure;
+        }
+        for (QByteArray bytes; !(bytes = input.read(1024 * 1024)).isEmpty();) {
+            if (copy.write(bytes) != bytes.size()) {
+                console.complain(QStringLiteral("cannot read %1: %2").arg(m.csvPath, copy.errorString()));
+                return Failure;
+            }
+        }
+        if (input.error() != QFileDevice::NoError || !copy.flush()) {
+            console.complain(QStringLiteral("cannot read %1: %2").arg(m.csvPath, input.errorString()));
+            return Failure;
+        }
+        readFrom = copy.fileName();
+    }
+    const Stamp stamp = StampOf(readFrom);
     SeenNames seen;
     std::vector<bool> passed; // by line: the rows the first reading found no problem with
     {
-        BatchRows rows(m.csvPath, m.type, m.rules, m.options);
+        BatchRows rows(readFrom, m.type, m.rules, m.options, m.csvPath);
         BatchRow row;
         if (!rows.open()) {
             console.complain(rows.error());
@@ -80,10 +104,10 @@ int BatchCommand::execute(const Console &console)
         console.complain(QStringLiteral("cannot create the folder %1").arg(m.outPath));
         return Failure;
     }
-    BatchRows rows(m.csvPath, m.type, m.rules, m.options);
+    BatchRows rows(readFrom, m.type, m.rules, m.options, m.csvPath);
     rows.skipChecksOf(
         [&passed](int line) { return std::size_t(line) < passed.size() && passed[std::size_t(line)]; });
-    if (StampOf(m.csvPath) != stamp || !rows.open()) {
+    if (StampOf(readFrom) != stamp || !rows.open()) {
         console.complain(QStringLiteral("%1 changed while it was read; nothing was written").arg(m.csvPath));
         return Failure;
     }

@@ -60,8 +60,9 @@ QString NameProblem(const QByteArray &bytes, const QString &extension)
     return {};
 }
 
-BatchRows::BatchRows(const QString &path, PageType type, const RulesKind *rules, const PageOptions &options)
-    : m_path(path)
+BatchRows::BatchRows(const QString &path, PageType type, const RulesKind *rules, const PageOptions &options,
+                     const QString &shownAs)
+    : m_path(shownAs.isEmpty() ? path : shownAs)
     , m_type(type)
     , m_rules(rules)
     , m_options(options)

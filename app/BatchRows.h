@@ -26,8 +26,10 @@ struct BatchRow
 class BatchRows
 {
 public:
-    // `rules`: the rules format written, or none for pages of `type`.
-    BatchRows(const QString &path, PageType type, const RulesKind *rules, const PageOptions &options);
+    // `rules`: the rules format written, or none for pages of `type`. `shownAs`: the name
+    // messages give the file, when it is read from a copy.
+    BatchRows(const QString &path, PageType type, const RulesKind *rules, const PageOptions &options,
+              const QString &shownAs = {});
 
     // False with error() when the file cannot be read.
     bool open();

@@ -129,6 +129,7 @@ private slots:
     void batchSpreadsheetExports();
     void batchRules();
     void batchReadsTheWholeFileFirst();
+    void batchFromAPipe();
     void cleanupTestCase();
 
 private:
@@ -932,6 +933,24 @@ void tst_CommandLine::batchReadsTheWholeFileFirst()
     QVERIFY(latin.err.endsWith("; nothing was written\n"));
     QCOMPARE(latin.out, QByteArray());
     QVERIFY(!QFileInfo::exists(pages));
+}
+
+void tst_CommandLine::batchFromAPipe()
+{
+    // A pipe gives its rows once; the batch reads them twice all the same.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "name,link\ngo,http://a.example/x?y=1\nshop,http://b.example/\ngo,http://c.example/\n"_ba);
+    const QString out = dir.filePath(u"pages"_s);
+    QProcess shell;
+    shell.start(u"/bin/sh"_s, {u"-c"_s, u"cat \"$1\" | exec \"$0\" --batch /dev/stdin --out \"$2\""_s,
+                               QStringLiteral(BREVASTO_PROGRAM), csv, out});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(shell.readAllStandardError(), "brevasto: line 4: the same name as line 2\n"_ba);
+    QCOMPARE(shell.readAllStandardOutput(), ("2 pages written to " + out + '\n').toUtf8());
+    QCOMPARE(shell.exitCode(), 1);
+    QCOMPARE(ReadFile(out + u"/go.php"_s), PhpPage);
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({u"go.php"_s, u"shop.php"_s}));
 }
 
 void tst_CommandLine::cleanupTestCase()
