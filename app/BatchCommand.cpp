@@ -80,21 +80,43 @@ int BatchCommand::execute(const Console &console)
             console.complain(rows.error());
             return Failure;
         }
+        // A host that reads so many rules at most: the rules to write are counted first.
+        const std::size_t most = m.rules ? m.rules->mostRules : 0;
+        std::vector<bool> writable; // by line, when counted: rows whose rule would be written
+        std::size_t rules = 0;
         while (rows.next(row)) {
             if (row.problem.isEmpty()) {
                 seen.add(row.name, row.line);
-                if (std::size_t(row.line) >= passed.size())
-                    passed.resize(std::size_t(row.line) * 2);
-                passed[std::size_t(row.line)] = true;
+                const auto line = std::size_t(row.line);
+                if (line >= passed.size())
+                    passed.resize(line * 2);
+                passed[line] = true;
+                if (most > 0 && !IsEmptyLink(row.link) && !(m.strict && !LinkProblemOf(row.link).isEmpty())) {
+                    if (line >= writable.size())
+                        writable.resize(line * 2);
+                    writable[line] = true;
+                    ++rules;
+                }
             }
         }
         if (!rows.error().isEmpty()) {
             console.complain(rows.error());
             return Failure;
         }
-        if (!seen.find()) {
+        const auto repeated = [&](int line) {
+            if (std::size_t(line) < writable.size() && writable[std::size_t(line)])
+                --rules;
+        };
+        if (!seen.find(repeated)) {
             console.complain(QStringLiteral("cannot sort the names of %1: %2; nothing was written")
                                  .arg(m.csvPath, seen.error()));
+            return Failure;
+        }
+        if (most > 0 && rules > most) {
+            console.complain(QStringLiteral("%1 has %2 rules to write; %3; nothing was written")
+                                 .arg(m.csvPath)
+                                 .arg(rules)
+                                 .arg(QString::fromLatin1(m.rules->limitSource)));
             return Failure;
         }
     }

@@ -16,7 +16,7 @@ QByteArray LineKey(quint32 line)
 
 } // namespace
 
-bool SeenNames::find()
+bool SeenNames::find(const std::function<void(int line)> &repeated)
 {
     if (!m_names.sort())
         return false;
@@ -26,6 +26,8 @@ bool SeenNames::find()
     while (m_names.next(name, line)) {
         if (any && name == previous) {
             m_repeats.add(LineKey(line), first);
+            if (repeated)
+                repeated(int(line));
         } else {
             previous = std::move(name);
             first = line;

@@ -2,6 +2,8 @@
 
 #include "ExternalSorter.h"
 
+#include <functional>
+
 namespace brevasto {
 
 // Which rows of a file give a name that an earlier row gave, in bounded memory whatever
@@ -17,8 +19,9 @@ public:
     {}
 
     void add(QByteArrayView name, int line) { m_names.add(name, quint32(line)); }
-    // Every name is added: finds the repeats. False with error() when that failed.
-    bool find();
+    // Every name is added: finds the repeats, each told to `repeated` when given. False
+    // with error() when that failed.
+    bool find(const std::function<void(int line)> &repeated = {});
     // The line that first gave the name of the row on `line`, or 0 when it is the first;
     // asked of rows in the order of their lines.
     int earlierLine(int line);

@@ -92,6 +92,56 @@ std::string NginxQuoted(std::string_view text)
     return quoted;
 }
 
+// Caddy reads a brace as the start of a placeholder twice in an imported file: when it
+// imports the file and when it answers. Each reading takes "\{" for a plain brace, so a
+// brace is written "\\{", which the import makes "\{".
+constexpr std::string_view ImportedBraceEscape = "\\\\";
+
+// Caddy's path_regexp matches the decoded path with Go's RE2: every ASCII character that
+// is not a letter or digit is escaped, blanks and quotes among them, which RE2 reads as
+// themselves. A "{$" thus never stands in the file, where Caddy would read an environment
+// variable.
+std::string CaddyPattern(std::string_view name)
+{
+    std::string pattern = "\"^/";
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        const bool plain =
+            code >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (c == '{' || c == '}')
+            pattern += ImportedBraceEscape;
+        else if (!plain)
+            pattern += '\\';
+        pattern += c;
+    }
+    // "\z" ends the text as "$" would, but a name ending in a brace would make "{$" of that.
+    return pattern + "\\z\"";
+}
+
+// A matcher name of the rule's own, a single token that no two names share.
+std::string CaddyMatcher(std::string_view name)
+{
+    return "@brevasto_" + PercentEncoded(name);
+}
+
+// The link as Caddy sends it on: between backticks Caddy's reader takes every character
+// as it is (between double quotes where the link holds a backtick), and its braces are
+// kept from being read as placeholders.
+std::string CaddyTarget(std::string_view link)
+{
+    const bool backtick = link.find('`') != std::string_view::npos;
+    std::string target(1, backtick ? '"' : '`');
+    for (const char c : link) {
+        if (c == '{' || c == '}')
+            target += ImportedBraceEscape;
+        else if (backtick && c == '"')
+            target += '\\';
+        target += c;
+    }
+    target += backtick ? '"' : '`';
+    return target;
+}
+
 } // namespace
 
 std::string RulesOptionsProblem(const PageOptions &options)
@@ -147,6 +197,21 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
     }
     case RulesFormat::Netlify:
         break;
+    case RulesFormat::Caddy:
+        // Caddy puts environment variables in where "{$" stands, before anything else.
+        if (link.find("{$") != std::string::npos)
+            return "Caddy reads \"{$\" in its file as an environment variable and has no way to write it as "
+                   "it is";
+        if (link.find('`') != std::string::npos && link.find('\\') != std::string::npos)
+            return "Caddy has no way to write a link that holds both a backtick and a backslash";
+        break;
+    case RulesFormat::Cloudflare: {
+        constexpr std::size_t longest = 1000;
+        if (const std::size_t length = Rule(format, name, rawLink, options).size() - 1; length > longest)
+            return "Cloudflare Pages reads redirects of " + std::to_string(longest)
+                   + " characters at most, and this rule's is " + std::to_string(length);
+        break;
+    }
     }
     return {};
 }
@@ -186,6 +251,23 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
         std::string rule(1, '/');
         rule += PercentEncoded(name);
         return rule + ' ' + to + ' ' + status + "!\n";
+    }
+    case RulesFormat::Caddy: {
+        // A regular expression of the whole path, where Caddy's path matcher would take "*"
+        // for a wildcard and ignore case.
+        const std::string matcher = CaddyMatcher(name);
+        return matcher + " path_regexp " + CaddyPattern(name) + "\nredir " + matcher + ' ' + CaddyTarget(link)
+               + ' ' + status + '\n';
+    }
+    case RulesFormat::Cloudflare: {
+        // As Netlify's, without "!": Cloudflare applies every rule even where a file of the
+        // name is there.
+        std::string rule(1, '/');
+        rule += PercentEncoded(name);
+        rule += ' ';
+        for (const char c : link)
+            rule += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
+        return rule + ' ' + status + '\n';
     }
     }
     return {};

@@ -10,7 +10,7 @@ namespace brevasto {
 
 // Server rules instead of pages: one file that sends /NAME to each link, for a publisher
 // whose server redirects by itself.
-enum class RulesFormat { Htaccess, Nginx, Netlify };
+enum class RulesFormat { Htaccess, Nginx, Netlify, Caddy, Cloudflare };
 
 struct RulesKind
 {
@@ -18,9 +18,12 @@ struct RulesKind
     std::string_view name;     // on the command line
     std::string_view fileName; // the file the rules go to
     std::string_view head;     // the file's first lines, before the rules
+    // The most rules the host reads from the file, and where it says so; 0 for no limit.
+    std::size_t mostRules = 0;
+    std::string_view limitSource = {};
 };
 
-inline constexpr std::array<RulesKind, 3> RulesKinds = {{
+inline constexpr std::array<RulesKind, 5> RulesKinds = {{
     {RulesFormat::Htaccess, "htaccess", ".htaccess",
      "# Redirects made by Brevasto, for Apache with mod_rewrite: the .htaccess of the folder the\n"
      "# names are under (AllowOverride FileInfo), or its <Directory> block.\n"
@@ -29,6 +32,13 @@ inline constexpr std::array<RulesKind, 3> RulesKinds = {{
      "# Redirects made by Brevasto, for nginx: include this file inside a server block.\n"},
     {RulesFormat::Netlify, "netlify", "_redirects",
      "# Redirects made by Brevasto, for Netlify: the _redirects file of the site's publish folder.\n"},
+    {RulesFormat::Caddy, "caddy", "redirects.caddy",
+     "# Redirects made by Brevasto, for Caddy: import this file inside a site block.\n"},
+    {RulesFormat::Cloudflare, "cloudflare", "_redirects",
+     "# Redirects made by Brevasto, for Cloudflare Pages: the _redirects file of the site's output folder.\n",
+     2000,
+     "Cloudflare Pages reads 2000 static redirects at most from _redirects "
+     "(developers.cloudflare.com/pages/configuration/redirects)"},
 }};
 
 // The format with this name, or none.

@@ -130,6 +130,7 @@ private slots:
     void batchRules();
     void batchReadsTheWholeFileFirst();
     void batchFromAPipe();
+    void batchKeepsToTheHostsLimit();
     void cleanupTestCase();
 
 private:
@@ -264,8 +265,8 @@ void tst_CommandLine::usageErrors_data()
         << QStringList{u"--print"_s, u"--type=standard"_s, u"--forward-query"_s, u"http://a/"_s}
         << "the standard page has no script to forward the visitor's query";
     QTest::newRow("unknown rules format")
-        << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"--format"_s, u"caddy"_s}
-        << "unknown rules format \"caddy\": use htaccess, nginx or netlify";
+        << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"--format"_s, u"lighttpd"_s}
+        << "unknown rules format \"lighttpd\": use htaccess, nginx, netlify, caddy or cloudflare";
     QTest::newRow("rules without batch")
         << QStringList{u"--print"_s, u"--format"_s, u"nginx"_s, u"http://a/"_s}
         << "--format goes with --batch";
@@ -951,6 +952,37 @@ void tst_CommandLine::batchFromAPipe()
     QCOMPARE(shell.exitCode(), 1);
     QCOMPARE(ReadFile(out + u"/go.php"_s), PhpPage);
     QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({u"go.php"_s, u"shop.php"_s}));
+}
+
+void tst_CommandLine::batchKeepsToTheHostsLimit()
+{
+    // Cloudflare Pages reads 2000 redirects: the rules that would be written are counted
+    // before anything is, repeats and refused rows left out.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    QByteArray rows = "name,link\n";
+    for (int row = 0; row < 2000; ++row)
+        rows += 'p' + QByteArray::number(row) + ",https://a.example/" + QByteArray::number(row) + '\n';
+    WriteFile(csv, rows + "p7,https://a.example/again\nblank, \n"_ba);
+    const QString out = dir.filePath(u"site"_s);
+    const Run fits = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--format"_s, u"cloudflare"_s});
+    QCOMPARE(fits.out, u"2000 rules written to %1/_redirects\n"_s.arg(out).toUtf8());
+    QCOMPARE(fits.exitCode, 1); // the repeat and the empty link
+
+    WriteFile(csv, rows + "one-more,https://a.example/more\n"_ba);
+    const QString other = dir.filePath(u"other"_s);
+    const Run over = Brevasto({u"--batch"_s, csv, u"--out"_s, other, u"--format"_s, u"cloudflare"_s});
+    QCOMPARE(over.exitCode, 1);
+    QCOMPARE(over.err, ("brevasto: " + csv
+                        + ": has 2001 rules to write; Cloudflare Pages reads 2000 static "
+                          "redirects at most from _redirects (developers.cloudflare.com/pages/configuration/"
+                          "redirects); nothing was written\n")
+                           .toUtf8()
+                           .replace(": has", " has"));
+    QCOMPARE(over.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(other));
+    // Other formats have no such limit.
+    QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, other, u"--format"_s, u"caddy"_s}).exitCode, 0);
 }
 
 void tst_CommandLine::cleanupTestCase()

@@ -1,9 +1,11 @@
 // The rules files of --batch --format in the servers they are for: Apache reads the
-// .htaccess (mod_rewrite) and nginx includes its file, both on the loopback interface, and
-// each must send /NAME exactly to the link with the row's status. Netlify's _redirects
-// is read back by its documented syntax.
+// .htaccess (mod_rewrite), nginx includes its file and Caddy imports its own, all on the
+// loopback interface, and each must send /NAME exactly to the link with the row's status.
+// The _redirects files of Netlify and Cloudflare Pages are read back by their documented
+// syntax.
 
 #include "ApacheServer.h"
+#include "CaddyServer.h"
 #include "Files.h"
 #include "HttpGet.h"
 #include "Needs.h"
@@ -56,13 +58,27 @@ const struct
     // nginx's longest word is 4094 bytes; Apache's longest .htaccess line 8191:
     // RewriteRule "^edge$" "LINK" [R=302,NE,QSD,L]
     {"the longest word nginx reads", "word", "https://shop.example/" + QByteArray(4073, 'a'), 0, {},
-     "https://shop.example/" + QByteArray(4073, 'a')},
+     "https://shop.example/" + QByteArray(4073, 'a'), "cloudflare"},
     {"one byte more for nginx", "word2", "https://shop.example/" + QByteArray(4074, 'a'), 0, {},
-     "https://shop.example/" + QByteArray(4074, 'a'), "nginx"},
+     "https://shop.example/" + QByteArray(4074, 'a'), "nginx cloudflare"},
     {"the longest line Apache reads", "edge", "https://shop.example/" + QByteArray(8129, 'a'), 0, {},
-     "https://shop.example/" + QByteArray(8129, 'a'), "nginx"},
+     "https://shop.example/" + QByteArray(8129, 'a'), "nginx cloudflare"},
     {"8 KB long", "long", "https://shop.example/" + QByteArray(8192, 'a'), 0, {},
-     "https://shop.example/" + QByteArray(8192, 'a'), "htaccess nginx"},
+     "https://shop.example/" + QByteArray(8192, 'a'), "htaccess nginx cloudflare"},
+    // Cloudflare Pages reads redirects of 1000 characters: "/cf LINK 302".
+    {"the longest line Cloudflare reads", "cf", "https://shop.example/" + QByteArray(971, 'a'), 0, {},
+     "https://shop.example/" + QByteArray(971, 'a')},
+    {"one character more for Cloudflare", "cf2", "https://shop.example/" + QByteArray(971, 'a'), 0, {},
+     "https://shop.example/" + QByteArray(971, 'a'), "cloudflare"},
+    // Caddy reads "{$" as an environment variable wherever it stands, and its quotes
+    // cannot hold a link with both of these.
+    {"an environment variable for Caddy", "env", "https://shop.example/{$HOME}", 0, {},
+     "https://shop.example/{$HOME}", "nginx caddy"},
+    {"a backtick", "tick", "https://shop.example/a`b?c=\"d\"", 0, {}, "https://shop.example/a`b?c=\"d\"", "", "https://shop.example/a`b?c=%22d%22"},
+    {"a backtick and a backslash", "tick2", "https://shop.example/a`b\\", 0, {}, "https://shop.example/a`b\\", "caddy"},
+    {"a name of wildcards", "star*?", "https://shop.example/star", 0, {}, "https://shop.example/star"},
+    // A pattern's end after it would make "{$" of it, which Caddy reads as a variable.
+    {"a name ending in a brace", "brace{", "https://shop.example/brace", 0, {}, "https://shop.example/brace"},
     {"a bare ? at the end", "bare", "https://shop.example/x?", 0, {}, "https://shop.example/x?", "htaccess"},
     // mod_rewrite drops one "&" that ends a query; the rule keeps it all the same.
     {"a query ending in &", "amp", "https://shop.example/p?a=1&", 0, {}, "https://shop.example/p?a=1&"},
@@ -71,14 +87,14 @@ const struct
     {"a scheme in capitals", "caps", "HTTPS://shop.example/Up", 0, {}, "https://shop.example/Up"},
     // Servers take a link that does not begin with scheme:// for a path on the publisher's
     // site (Apache with the server's folder before it); browsers open these elsewhere.
-    {"no slashes after the scheme", "noslash", "https:evil.example/x", 0, {}, "", "htaccess nginx netlify"},
-    {"backslashes after the scheme", "backslash", "https:\\\\evil.example\\x", 0, {}, "", "htaccess nginx netlify"},
-    {"one slash after the scheme", "oneslash", "http:/evil.example/x", 0, {}, "", "htaccess nginx netlify"},
-    {"a dot path after one slash", "dots", "https:/../x", 0, {}, "", "htaccess nginx netlify"},
-    {"javascript", "script", "javascript:alert(1)", 0, {}, "", "htaccess nginx netlify"},
-    {"data", "data", "data:text/html,x", 0, {}, "", "htaccess nginx netlify"},
-    {"a quote first", "quote", "\"https://evil.example/x", 0, {}, "", "htaccess nginx netlify"},
-    {"protocol-relative", "relative", "//evil.example/x", 0, {}, "", "htaccess nginx netlify"},
+    {"no slashes after the scheme", "noslash", "https:evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
+    {"backslashes after the scheme", "backslash", "https:\\\\evil.example\\x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
+    {"one slash after the scheme", "oneslash", "http:/evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
+    {"a dot path after one slash", "dots", "https:/../x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
+    {"javascript", "script", "javascript:alert(1)", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
+    {"data", "data", "data:text/html,x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
+    {"a quote first", "quote", "\"https://evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
+    {"protocol-relative", "relative", "//evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
     // clang-format on
 };
 
@@ -107,50 +123,69 @@ private slots:
     void redirects();
     void onlyTheNameMatches_data();
     void onlyTheNameMatches();
-    void netlifyLines_data();
-    void netlifyLines();
+    void redirectLines_data();
+    void redirectLines();
 
 private:
+    quint16 port(const QString &server) const
+    {
+        return server == u"htaccess"_s ? m_apache.port()
+               : server == u"nginx"_s  ? m_nginx.port()
+                                       : m_caddy.port();
+    }
+    QString errorLog(const QString &server) const
+    {
+        return server == u"htaccess"_s ? m_apache.errorLog()
+               : server == u"nginx"_s  ? m_nginx.errorLog()
+                                       : m_caddy.errorLog();
+    }
+
     QTemporaryDir m_root;
     ApacheServer m_apache;
     NginxServer m_nginx;
-    QString m_apacheFailure;
-    QString m_nginxFailure;
-    QByteArrayList m_netlify; // the lines of the _redirects file, by row
+    CaddyServer m_caddy;
+    QHash<QString, QString> m_failures;     // why a server does not run, by format
+    QHash<QString, QByteArrayList> m_lines; // the lines of each _redirects file, by row
 };
 
 void tst_ServerRules::initTestCase()
 {
     QVERIFY(m_root.isValid());
-    // Each format's file: its head, then the rule of every row it can carry.
+    // Each format's file: its head, then the rule of every row it can carry. (Netlify and
+    // Cloudflare both read a _redirects file: each gets a folder of its own.)
     for (const brevasto::RulesKind &kind : brevasto::RulesKinds) {
+        const QString format = QString::fromLatin1(kind.name);
+        const bool lines = kind.fileName == "_redirects";
         QByteArray text(kind.head.data(), qsizetype(kind.head.size()));
         for (int row = 0; row < int(std::size(Rows)); ++row) {
             const bool refused = QByteArray(Rows[row].refusedBy).split(' ').contains(kind.name.data());
             const std::string problem =
                 brevasto::RuleProblem(kind.format, View(Rows[row].name), View(Rows[row].link), Options(row));
-            QVERIFY2(problem.empty() != refused, Rows[row].row);
-            if (kind.format == brevasto::RulesFormat::Netlify && refused)
-                m_netlify += QByteArray(); // keeps the lines in step with the rows
+            QVERIFY2(problem.empty() != refused, qPrintable(format + u": "_s + QLatin1String(Rows[row].row)));
+            if (lines && refused)
+                m_lines[format] += QByteArray(); // keeps the lines in step with the rows
             if (refused)
                 continue;
             const QByteArray rule = QByteArray::fromStdString(
                 brevasto::Rule(kind.format, View(Rows[row].name), View(Rows[row].link), Options(row)));
             text += rule;
-            if (kind.format == brevasto::RulesFormat::Netlify)
-                m_netlify += rule;
+            if (lines)
+                m_lines[format] += rule;
         }
-        WriteFile(m_root.filePath(QString::fromLatin1(kind.fileName)), text);
+        const QString folder = lines ? m_root.filePath(format) : m_root.path();
+        QVERIFY(QDir().mkpath(folder));
+        WriteFile(folder + u'/' + QString::fromLatin1(kind.fileName), text);
     }
-    m_apacheFailure = m_apache.start(m_root.path());
-    m_nginxFailure = m_nginx.start(m_root.path(), m_root.filePath(u"redirects.conf"_s));
+    m_failures[u"htaccess"_s] = m_apache.start(m_root.path());
+    m_failures[u"nginx"_s] = m_nginx.start(m_root.path(), m_root.filePath(u"redirects.conf"_s));
+    m_failures[u"caddy"_s] = m_caddy.start(m_root.path(), m_root.filePath(u"redirects.caddy"_s));
 }
 
 void tst_ServerRules::redirects_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<int>("row");
-    for (const char *server : {"htaccess", "nginx"})
+    for (const char *server : {"htaccess", "nginx", "caddy"})
         for (int row = 0; row < int(std::size(Rows)); ++row)
             if (!QByteArray(Rows[row].refusedBy).split(' ').contains(server))
                 QTest::addRow("%s, %s", server, Rows[row].row) << QString::fromLatin1(server) << row;
@@ -161,16 +196,14 @@ void tst_ServerRules::redirects()
     QFETCH(QString, server);
     QFETCH(int, row);
     const bool apache = server == u"htaccess"_s;
-    BREVASTO_NEEDS((apache ? m_apacheFailure : m_nginxFailure).isEmpty(),
-                   qPrintable(apache ? m_apacheFailure : m_nginxFailure));
+    BREVASTO_NEEDS(m_failures.value(server).isEmpty(), qPrintable(m_failures.value(server)));
 
     // As a browser asks for the name, with a query of the visitor's own, which goes nowhere.
     const QByteArray path =
         '/' + QUrl::toPercentEncoding(QString::fromUtf8(Rows[row].name), "()+^{}$'") + "?from=visit";
-    const Response response = Get(apache ? m_apache.port() : m_nginx.port(), path);
+    const Response response = Get(port(server), path);
     QVERIFY2(response.status == (Rows[row].status ? Rows[row].status : 302),
-             qPrintable(QString::fromLatin1(response.raw.left(300))
-                        + (apache ? m_apache.errorLog() : m_nginx.errorLog())));
+             qPrintable(QString::fromLatin1(response.raw.left(300)) + errorLog(server)));
     const QByteArray expected =
         apache && !Rows[row].apacheLocation.isEmpty() ? Rows[row].apacheLocation : Rows[row].location;
     QCOMPARE(response.locations, QList<QByteArray>{expected});
@@ -180,9 +213,11 @@ void tst_ServerRules::onlyTheNameMatches_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QByteArray>("path");
-    for (const char *server : {"htaccess", "nginx"}) {
-        // What a pattern or a prefix would wrongly take for a name of the rules.
-        for (const char *path : {"/goes", "/ago", "/go/x", "/aXb(c)+[d]^{2}$", "/abc", "/GO"})
+    for (const char *server : {"htaccess", "nginx", "caddy"}) {
+        // What a pattern, a prefix, a wildcard or a match in any case would wrongly take
+        // for a name of the rules.
+        for (const char *path :
+             {"/goes", "/ago", "/go/x", "/aXb(c)+[d]^{2}$", "/abc", "/GO", "/starXY", "/Cf"})
             QTest::addRow("%s, %s", server, path) << QString::fromLatin1(server) << QByteArray(path);
     }
 }
@@ -191,40 +226,46 @@ void tst_ServerRules::onlyTheNameMatches()
 {
     QFETCH(QString, server);
     QFETCH(QByteArray, path);
-    const bool apache = server == u"htaccess"_s;
-    BREVASTO_NEEDS((apache ? m_apacheFailure : m_nginxFailure).isEmpty(),
-                   qPrintable(apache ? m_apacheFailure : m_nginxFailure));
+    BREVASTO_NEEDS(m_failures.value(server).isEmpty(), qPrintable(m_failures.value(server)));
 
-    const Response response = Get(apache ? m_apache.port() : m_nginx.port(),
-                                  QUrl::toPercentEncoding(QString::fromLatin1(path), "/()+^{}$"));
+    const Response response =
+        Get(port(server), QUrl::toPercentEncoding(QString::fromLatin1(path), "/()+^{}$"));
     QCOMPARE(response.status, 404);
     QVERIFY(response.locations.isEmpty());
 }
 
-void tst_ServerRules::netlifyLines_data()
+void tst_ServerRules::redirectLines_data()
 {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<int>("row");
-    for (int row = 0; row < int(std::size(Rows)); ++row)
-        if (!QByteArray(Rows[row].refusedBy).split(' ').contains("netlify"))
-            QTest::addRow("%s", Rows[row].row) << row;
+    for (const char *format : {"netlify", "cloudflare"})
+        for (int row = 0; row < int(std::size(Rows)); ++row)
+            if (!QByteArray(Rows[row].refusedBy).split(' ').contains(format))
+                QTest::addRow("%s, %s", format, Rows[row].row) << QString::fromLatin1(format) << row;
 }
 
-void tst_ServerRules::netlifyLines()
+void tst_ServerRules::redirectLines()
 {
+    QFETCH(QString, format);
     QFETCH(int, row);
 
     // A line is "from to status", parted by blanks; "from" is a percent-encoded path with
-    // none of the placeholders (":name") or splats ("*") that would make it a pattern, and
-    // "!" after the status applies the rule even where a file of the name is.
-    QVERIFY(!m_netlify.isEmpty());
-    const QByteArray line = m_netlify.value(row);
+    // none of the placeholders (":name") or splats ("*") that would make it a pattern.
+    // Netlify's "!" after the status applies the rule even where a file of the name is;
+    // Cloudflare always does, and reads lines of 1000 characters at most.
+    const QByteArrayList lines = m_lines.value(format);
+    QVERIFY(!lines.isEmpty());
+    const QByteArray line = lines.value(row);
     QVERIFY2(line.endsWith('\n') && line.count('\n') == 1, line.constData());
+    if (format == u"cloudflare"_s)
+        QVERIFY(line.size() - 1 <= 1000);
     const QList<QByteArray> fields = line.simplified().split(' ');
     QCOMPARE(fields.size(), 3);
     QVERIFY(fields[0].startsWith('/') && !fields[0].contains(':') && !fields[0].contains('*'));
     QCOMPARE(QByteArray::fromPercentEncoding(fields[0].mid(1)), Rows[row].name);
     QCOMPARE(fields[1], QByteArray(Rows[row].location).replace(' ', "%20"));
-    QCOMPARE(fields[2], QByteArray::number(Rows[row].status ? Rows[row].status : 302) + '!');
+    QCOMPARE(fields[2], QByteArray::number(Rows[row].status ? Rows[row].status : 302)
+                            + (format == u"netlify"_s ? "!" : ""));
 }
 
 BREVASTO_GUILESS_TEST_MAIN(tst_ServerRules)

@@ -7,17 +7,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
-void Check(bool condition)
+void CheckAt(bool condition, int line)
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "check at line %d\n", line);
         std::abort();
+    }
 }
+#define Check(c) CheckAt(c, __LINE__)
 
 // A double-quoted argument as mod_rewrite reads it: it ends at the next double quote.
 std::string_view RewriteArgument(std::string_view &line)
@@ -103,6 +107,38 @@ std::string PercentDecoded(std::string_view text)
     return plain;
 }
 
+// What Caddy makes of a token of an imported file: the import and the answer each take
+// "\{" and "\}" for a brace; in double quotes the reader takes "\"" for a quote. A
+// pattern is then read by RE2, where "\" before punctuation stands for it.
+std::string CaddyRead(std::string_view token, bool pattern, bool quoted = false)
+{
+    const auto unescapeBraces = [](std::string_view text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '{' || text[i + 1] == '}'))
+                ++i;
+            out += text[i];
+        }
+        return out;
+    };
+    std::string read;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (quoted && token[i] == '\\' && i + 1 < token.size() && token[i + 1] == '"')
+            ++i;
+        read += token[i];
+    }
+    read = unescapeBraces(read);
+    if (!pattern)
+        return unescapeBraces(read);
+    std::string plain;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (read[i] == '\\' && i + 1 < read.size())
+            ++i;
+        plain += read[i];
+    }
+    return plain;
+}
+
 std::string Replaced(std::string text, char c, std::string_view by)
 {
     std::string out;
@@ -181,6 +217,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (const char c : std::string(from) + std::string(to))
                 Check(static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127);
             Check(to == Replaced(sent, ' ', "%20"));
+            break;
+        }
+        case brevasto::RulesFormat::Cloudflare: {
+            Check(rule.find('\n') == rule.size() - 1 && rule.size() - 1 <= 1000);
+            const std::size_t first = rest.find(' ');
+            const std::size_t second = rest.find(' ', first + 1);
+            Check(first != std::string_view::npos && second != std::string_view::npos);
+            Check(rest.substr(second) == " 307\n");
+            const std::string_view from = rest.substr(0, first);
+            Check(from.starts_with('/') && PercentDecoded(from.substr(1)) == name);
+            Check(rest.substr(first + 1, second - first - 1) == Replaced(sent, ' ', "%20"));
+            break;
+        }
+        case brevasto::RulesFormat::Caddy: {
+            // Caddy would read an environment variable wherever "{$" stands.
+            Check(rule.find("{$") == std::string::npos);
+            const std::size_t lineEnd = rule.find('\n');
+            Check(lineEnd != std::string::npos && rule.find('\n', lineEnd + 1) == rule.size() - 1);
+            const std::string_view matcherLine = rest.substr(0, lineEnd);
+            const std::size_t space = matcherLine.find(' ');
+            Check(space != std::string_view::npos);
+            const std::string_view matcher = matcherLine.substr(0, space);
+            Check(matcher.starts_with("@brevasto_") && PercentDecoded(matcher.substr(10)) == name);
+            Check(matcherLine.substr(space).starts_with(" path_regexp \"^/")
+                  && matcherLine.ends_with("\\z\""));
+            Check(CaddyRead(matcherLine.substr(space + 16, matcherLine.size() - space - 19), true) == name);
+            std::string_view redir = rest.substr(lineEnd + 1);
+            Check(redir.starts_with("redir ") && redir.substr(6).starts_with(matcher)
+                  && redir.ends_with(" 307\n"));
+            redir = redir.substr(6 + matcher.size() + 1, redir.size() - 6 - matcher.size() - 1 - 5);
+            Check(redir.size() >= 2 && (redir.front() == '`' || redir.front() == '"')
+                  && redir.back() == redir.front());
+            Check(CaddyRead(redir.substr(1, redir.size() - 2), false, redir.front() == '"') == sent);
             break;
         }
         }
