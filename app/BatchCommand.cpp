@@ -184,6 +184,8 @@ int BatchCommand::execute(const Console &console)
                 }
                 rulesFile.write(m.rules->head);
                 rulesOpen = true;
+            } else {
+                rulesFile.write(m.rules->separator);
             }
             rulesFile.write(Rule(m.rules->format, View(row.name), View(row.link), row.options));
             ++written;
@@ -221,6 +223,8 @@ int BatchCommand::execute(const Console &console)
     }
 
     if (m.rules) {
+        if (rulesOpen)
+            rulesFile.write(m.rules->tail);
         if (QString error; rulesOpen && !rulesFile.commit(error)) {
             console.complain(QStringLiteral("cannot write %1: %2").arg(rulesPath, error));
             return Failure;

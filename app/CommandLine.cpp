@@ -94,8 +94,9 @@ struct OwnOptions
         QStringLiteral(
             "With --batch, write one file of server rules that send /NAME to each link, in place "
             "of pages: htaccess (Apache's .htaccess), nginx (redirects.conf, to include in a server "
-            "block), netlify (_redirects), caddy (redirects.caddy, to import in a site block) or "
-            "cloudflare (Cloudflare Pages' _redirects, 2000 rules at most)."),
+            "block), netlify (_redirects), caddy (redirects.caddy, to import in a site block), "
+            "cloudflare (Cloudflare Pages' _redirects, 2000 rules at most) or vercel (vercel.json, "
+            "2048 rules at most)."),
         QStringLiteral("FORMAT")};
     const QCommandLineOption forwardQuery{
         QStringLiteral("forward-query"),

@@ -142,6 +142,107 @@ std::string CaddyTarget(std::string_view link)
     return target;
 }
 
+// A JSON string of UTF-8 text: the link is ASCII and the name UTF-8, neither with
+// control characters.
+std::string JsonString(std::string_view text)
+{
+    std::string quoted(1, '"');
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// Vercel's source is a path-to-regexp pattern (version 6) matched against the path as
+// browsers send it: what they percent-encode in a path is written so, and what the
+// pattern would read as a parameter, a group, a modifier or an escape is escaped.
+std::string VercelSource(std::string_view name)
+{
+    std::string source(1, '/');
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code <= 0x20 || code >= 0x7F || std::string_view("\"#<>?`{}").find(c) != std::string_view::npos) {
+            source += PercentEncoded(std::string_view(&c, 1));
+            continue;
+        }
+        if (std::string_view(":()*+\\").find(c) != std::string_view::npos)
+            source += '\\';
+        source += c;
+    }
+    return source;
+}
+
+// Whether Vercel would read a parameter (":name") or a group ("(...)") in this part of a
+// redirect's destination, which it refuses with the whole file when the source has none.
+bool HoldsVercelSegment(std::string_view part)
+{
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        if (part[i] == '(')
+            return true;
+        if (part[i] == ':' && i + 1 < part.size()) {
+            const char next = part[i + 1];
+            if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9')
+                || next == '_')
+                return true;
+        }
+    }
+    return false;
+}
+
+// The value of a query's parameter as Vercel reads it: "+" a blank, %XX the byte.
+std::string QueryValueRead(std::string_view value)
+{
+    const auto hex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    std::string read;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '+') {
+            read += ' ';
+        } else if (value[i] == '%' && i + 2 < value.size() && hex(value[i + 1]) && hex(value[i + 2])) {
+            read += static_cast<char>(std::stoi(std::string(value.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            read += value[i];
+        }
+    }
+    return read;
+}
+
+// Why Vercel would refuse vercel.json for this destination, or an empty string: it reads
+// the host, the path and each query value as patterns.
+std::string VercelDestinationProblem(std::string_view link)
+{
+    const std::size_t fragment = std::min(link.find('#'), link.size());
+    const std::string_view beforeFragment = link.substr(0, fragment);
+    const std::size_t query = std::min(beforeFragment.find('?'), beforeFragment.size());
+    const std::string_view address = beforeFragment.substr(0, query);
+    // After "scheme://": the authority, then the path.
+    const std::size_t authority = address.find("//") + 2;
+    const std::size_t path = std::min(address.find('/', authority), address.size());
+    std::string_view host = address.substr(authority, path - authority);
+    if (const std::size_t at = host.rfind('@'); at != std::string_view::npos)
+        host.remove_prefix(at + 1);
+    // The host's name, without its port (an IPv6 address holds colons of its own).
+    host = host.substr(0, host.starts_with('[') ? host.find(']') : host.find(':'));
+    bool segment = HoldsVercelSegment(address.substr(path));
+    std::string_view rest = beforeFragment.substr(query);
+    while (!segment && !rest.empty()) {
+        rest.remove_prefix(1); // "?" or "&"
+        const std::size_t end = std::min(rest.find('&'), rest.size());
+        const std::string_view pair = rest.substr(0, end);
+        if (const std::size_t equals = pair.find('='); equals != std::string_view::npos)
+            segment = HoldsVercelSegment(QueryValueRead(pair.substr(equals + 1)));
+        rest.remove_prefix(end);
+    }
+    if (segment || HoldsVercelSegment(host))
+        return "Vercel reads \":name\" or \"(\" in a redirect's destination as a part of the source to put "
+               "in, and refuses the whole vercel.json";
+    return {};
+}
+
 } // namespace
 
 std::string RulesOptionsProblem(const PageOptions &options)
@@ -205,6 +306,15 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
         if (link.find('`') != std::string::npos && link.find('\\') != std::string::npos)
             return "Caddy has no way to write a link that holds both a backtick and a backslash";
         break;
+    case RulesFormat::Vercel: {
+        constexpr std::size_t longest = 4096;
+        if (const std::size_t length = std::max(VercelSource(name).size(), link.size()); length > longest)
+            return "Vercel reads a redirect's source and destination of " + std::to_string(longest)
+                   + " characters at most, and this rule's is " + std::to_string(length);
+        if (std::string problem = VercelDestinationProblem(link); !problem.empty())
+            return problem;
+        break;
+    }
     case RulesFormat::Cloudflare: {
         constexpr std::size_t longest = 1000;
         if (const std::size_t length = Rule(format, name, rawLink, options).size() - 1; length > longest)
@@ -259,6 +369,10 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
         return matcher + " path_regexp " + CaddyPattern(name) + "\nredir " + matcher + ' ' + CaddyTarget(link)
                + ' ' + status + '\n';
     }
+    case RulesFormat::Vercel:
+        // An item of the list of redirects; Vercel leaves the visitor's query out.
+        return "    { \"source\": " + JsonString(VercelSource(name))
+               + ", \"destination\": " + JsonString(link) + ", \"statusCode\": " + status + " }";
     case RulesFormat::Cloudflare: {
         // As Netlify's, without "!": Cloudflare applies every rule even where a file of the
         // name is there.

@@ -10,7 +10,7 @@ namespace brevasto {
 
 // Server rules instead of pages: one file that sends /NAME to each link, for a publisher
 // whose server redirects by itself.
-enum class RulesFormat { Htaccess, Nginx, Netlify, Caddy, Cloudflare };
+enum class RulesFormat { Htaccess, Nginx, Netlify, Caddy, Cloudflare, Vercel };
 
 struct RulesKind
 {
@@ -21,9 +21,12 @@ struct RulesKind
     // The most rules the host reads from the file, and where it says so; 0 for no limit.
     std::size_t mostRules = 0;
     std::string_view limitSource = {};
+    // Between two rules, and after the last (a JSON file's list and its object end).
+    std::string_view separator = {};
+    std::string_view tail = {};
 };
 
-inline constexpr std::array<RulesKind, 5> RulesKinds = {{
+inline constexpr std::array<RulesKind, 6> RulesKinds = {{
     {RulesFormat::Htaccess, "htaccess", ".htaccess",
      "# Redirects made by Brevasto, for Apache with mod_rewrite: the .htaccess of the folder the\n"
      "# names are under (AllowOverride FileInfo), or its <Directory> block.\n"
@@ -39,6 +42,10 @@ inline constexpr std::array<RulesKind, 5> RulesKinds = {{
      2000,
      "Cloudflare Pages reads 2000 static redirects at most from _redirects "
      "(developers.cloudflare.com/pages/configuration/redirects)"},
+    // JSON has no comments: the file says nothing of who made it.
+    {RulesFormat::Vercel, "vercel", "vercel.json", "{\n  \"redirects\": [\n", 2048,
+     "Vercel reads 2048 redirects at most from vercel.json (the maxItems of its redirects schema)", ",\n",
+     "\n  ]\n}\n"},
 }};
 
 // The format with this name, or none.

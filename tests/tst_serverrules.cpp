@@ -2,7 +2,7 @@
 // .htaccess (mod_rewrite), nginx includes its file and Caddy imports its own, all on the
 // loopback interface, and each must send /NAME exactly to the link with the row's status.
 // The _redirects files of Netlify and Cloudflare Pages are read back by their documented
-// syntax.
+// syntax; vercel.json by Vercel's own routing code.
 
 #include "ApacheServer.h"
 #include "CaddyServer.h"
@@ -62,9 +62,9 @@ const struct
     {"one byte more for nginx", "word2", "https://shop.example/" + QByteArray(4074, 'a'), 0, {},
      "https://shop.example/" + QByteArray(4074, 'a'), "nginx cloudflare"},
     {"the longest line Apache reads", "edge", "https://shop.example/" + QByteArray(8129, 'a'), 0, {},
-     "https://shop.example/" + QByteArray(8129, 'a'), "nginx cloudflare"},
+     "https://shop.example/" + QByteArray(8129, 'a'), "nginx cloudflare vercel"},
     {"8 KB long", "long", "https://shop.example/" + QByteArray(8192, 'a'), 0, {},
-     "https://shop.example/" + QByteArray(8192, 'a'), "htaccess nginx cloudflare"},
+     "https://shop.example/" + QByteArray(8192, 'a'), "htaccess nginx cloudflare vercel"},
     // Cloudflare Pages reads redirects of 1000 characters: "/cf LINK 302".
     {"the longest line Cloudflare reads", "cf", "https://shop.example/" + QByteArray(971, 'a'), 0, {},
      "https://shop.example/" + QByteArray(971, 'a')},
@@ -77,6 +77,15 @@ const struct
     {"a backtick", "tick", "https://shop.example/a`b?c=\"d\"", 0, {}, "https://shop.example/a`b?c=\"d\"", "", "https://shop.example/a`b?c=%22d%22"},
     {"a backtick and a backslash", "tick2", "https://shop.example/a`b\\", 0, {}, "https://shop.example/a`b\\", "caddy"},
     {"a name of wildcards", "star*?", "https://shop.example/star", 0, {}, "https://shop.example/star"},
+    // Vercel reads ":name" and "(" in a destination's path and query values as parts of the
+    // source, and refuses the file; a colon before anything else is a colon.
+    {"a parameter in the path", "colon", "https://shop.example/wiki/A:B", 0, {}, "https://shop.example/wiki/A:B",
+     "vercel"},
+    {"an encoded parameter in a query value", "colon2", "https://shop.example/?t=10%3A30", 0, {},
+     "https://shop.example/?t=10%3A30", "vercel"},
+    {"a group in the path", "group", "https://shop.example/a(b)", 0, {}, "https://shop.example/a(b)", "vercel"},
+    {"a colon alone and a port", "port", "https://shop.example:8443/p?t=10:&u=:", 0, {},
+     "https://shop.example:8443/p?t=10:&u=:"},
     // A pattern's end after it would make "{$" of it, which Caddy reads as a variable.
     {"a name ending in a brace", "brace{", "https://shop.example/brace", 0, {}, "https://shop.example/brace"},
     {"a bare ? at the end", "bare", "https://shop.example/x?", 0, {}, "https://shop.example/x?", "htaccess"},
@@ -87,14 +96,14 @@ const struct
     {"a scheme in capitals", "caps", "HTTPS://shop.example/Up", 0, {}, "https://shop.example/Up"},
     // Servers take a link that does not begin with scheme:// for a path on the publisher's
     // site (Apache with the server's folder before it); browsers open these elsewhere.
-    {"no slashes after the scheme", "noslash", "https:evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
-    {"backslashes after the scheme", "backslash", "https:\\\\evil.example\\x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
-    {"one slash after the scheme", "oneslash", "http:/evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
-    {"a dot path after one slash", "dots", "https:/../x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
-    {"javascript", "script", "javascript:alert(1)", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
-    {"data", "data", "data:text/html,x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
-    {"a quote first", "quote", "\"https://evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
-    {"protocol-relative", "relative", "//evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare"},
+    {"no slashes after the scheme", "noslash", "https:evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
+    {"backslashes after the scheme", "backslash", "https:\\\\evil.example\\x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
+    {"one slash after the scheme", "oneslash", "http:/evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
+    {"a dot path after one slash", "dots", "https:/../x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
+    {"javascript", "script", "javascript:alert(1)", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
+    {"data", "data", "data:text/html,x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
+    {"a quote first", "quote", "\"https://evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
+    {"protocol-relative", "relative", "//evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
     // clang-format on
 };
 
@@ -125,6 +134,7 @@ private slots:
     void onlyTheNameMatches();
     void redirectLines_data();
     void redirectLines();
+    void vercelRoutes();
 
 private:
     quint16 port(const QString &server) const
@@ -168,10 +178,13 @@ void tst_ServerRules::initTestCase()
                 continue;
             const QByteArray rule = QByteArray::fromStdString(
                 brevasto::Rule(kind.format, View(Rows[row].name), View(Rows[row].link), Options(row)));
+            if (text.size() > qsizetype(kind.head.size()))
+                text += QByteArray(kind.separator.data(), qsizetype(kind.separator.size()));
             text += rule;
             if (lines)
                 m_lines[format] += rule;
         }
+        text += QByteArray(kind.tail.data(), qsizetype(kind.tail.size()));
         const QString folder = lines ? m_root.filePath(format) : m_root.path();
         QVERIFY(QDir().mkpath(folder));
         WriteFile(folder + u'/' + QString::fromLatin1(kind.fileName), text);
@@ -266,6 +279,45 @@ void tst_ServerRules::redirectLines()
     QCOMPARE(fields[1], QByteArray(Rows[row].location).replace(' ', "%20"));
     QCOMPARE(fields[2], QByteArray::number(Rows[row].status ? Rows[row].status : 302)
                             + (format == u"netlify"_s ? "!" : ""));
+}
+
+void tst_ServerRules::vercelRoutes()
+{
+    // Vercel runs nowhere here; its own routing code (from npm, pinned in tests/npm) reads
+    // the file as a deploy does: the schema, the checks that refuse a whole file, the routes
+    // with their patterns. Each name must lead to its link and status, and nothing else.
+    const QString node = QStandardPaths::findExecutable(u"node"_s);
+    const QString tools = QStringLiteral(BREVASTO_NPM_TOOLS);
+    BREVASTO_NEEDS(!node.isEmpty() && QFileInfo::exists(tools + u"/node_modules/@vercel/routing-utils"_s),
+                   "Node.js and the npm packages of tests/npm (npm ci --prefix tests/npm; scripts/test.sh "
+                   "does it)");
+    QByteArray input;
+    QList<int> rows;
+    for (int row = 0; row < int(std::size(Rows)); ++row) {
+        if (!QByteArray(Rows[row].refusedBy).split(' ').contains("vercel")) {
+            input += "name\t" + Rows[row].name + '\n';
+            rows += row;
+        }
+    }
+    const QByteArrayList others{"/goes", "/ago", "/go/",    "/go/x", "/aXb(c)+[d]^{2}$",
+                                "/abc",  "/GO",  "/starXY", "/Cf"};
+    for (const QByteArray &path : others)
+        input += "path\t" + path + '\n';
+    QProcess process;
+    process.start(node, {tools + u"/vercel-routes.js"_s, m_root.filePath(u"vercel.json"_s)});
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == 0, errors.constData());
+    const QByteArrayList answers = process.readAllStandardOutput().split('\n');
+    QCOMPARE(answers.size(), rows.size() + others.size() + 1);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto &row = Rows[rows[i]];
+        QCOMPARE(answers[i], QByteArray::number(row.status ? row.status : 302) + '\t' + row.location);
+    }
+    for (qsizetype i = 0; i < others.size(); ++i)
+        QCOMPARE(answers[rows.size() + i] + ' ' + others[i], "none " + others[i]);
 }
 
 BREVASTO_GUILESS_TEST_MAIN(tst_ServerRules)

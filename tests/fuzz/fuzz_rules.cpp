@@ -139,6 +139,20 @@ std::string CaddyRead(std::string_view token, bool pattern, bool quoted = false)
     return plain;
 }
 
+// A JSON string that `text` starts with, decoded; `text` is left after it.
+std::string JsonRead(std::string_view &text)
+{
+    std::string read;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size())
+            ++i;
+        read += text[i];
+    }
+    text.remove_prefix(std::min(i + 1, text.size()));
+    return read;
+}
+
 std::string Replaced(std::string text, char c, std::string_view by)
 {
     std::string out;
@@ -228,6 +242,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const std::string_view from = rest.substr(0, first);
             Check(from.starts_with('/') && PercentDecoded(from.substr(1)) == name);
             Check(rest.substr(first + 1, second - first - 1) == Replaced(sent, ' ', "%20"));
+            break;
+        }
+        case brevasto::RulesFormat::Vercel: {
+            // An item of the list: a JSON object of source, destination and status.
+            Check(rest.starts_with("    { \"source\": \"") && rest.ends_with(", \"statusCode\": 307 }"));
+            rest.remove_prefix(17);
+            const std::string source = JsonRead(rest);
+            Check(rest.starts_with(", \"destination\": \""));
+            rest.remove_prefix(18);
+            Check(JsonRead(rest) == sent && sent.size() <= 4096 && source.size() <= 4096);
+            Check(rest == ", \"statusCode\": 307 }");
+            // path-to-regexp reads "\\" as "the next character as it is"; nothing else of the
+            // source may be special to it, and what is left is the path a browser asks for.
+            std::string literal;
+            for (std::size_t i = 0; i < source.size(); ++i) {
+                if (source[i] == '\\' && i + 1 < source.size()) {
+                    literal += source[++i];
+                    continue;
+                }
+                Check(std::string_view(":()*+?{}").find(source[i]) == std::string_view::npos);
+                literal += source[i];
+            }
+            std::string browserPath(1, '/');
+            for (const char c : name) {
+                const auto code = static_cast<unsigned char>(c);
+                if (code <= 0x20 || code >= 0x7F
+                    || std::string_view("\"#<>?`{}").find(c) != std::string_view::npos) {
+                    char encoded[4];
+                    std::snprintf(encoded, sizeof encoded, "%%%02X", code);
+                    browserPath += encoded;
+                } else {
+                    browserPath += c;
+                }
+            }
+            Check(literal == browserPath);
             break;
         }
         case brevasto::RulesFormat::Caddy: {
