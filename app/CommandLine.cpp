@@ -95,8 +95,8 @@ struct OwnOptions
             "With --batch, write one file of server rules that send /NAME to each link, in place "
             "of pages: htaccess (Apache's .htaccess), nginx (redirects.conf, to include in a server "
             "block), netlify (_redirects), caddy (redirects.caddy, to import in a site block), "
-            "cloudflare (Cloudflare Pages' _redirects, 2000 rules at most) or vercel (vercel.json, "
-            "2048 rules at most)."),
+            "cloudflare (Cloudflare Pages' _redirects, 2000 rules at most), vercel (vercel.json, "
+            "2048 rules at most) or firebase (firebase.json, 301 or 302 only)."),
         QStringLiteral("FORMAT")};
     const QCommandLineOption forwardQuery{
         QStringLiteral("forward-query"),

@@ -243,6 +243,26 @@ std::string VercelDestinationProblem(std::string_view link)
     return {};
 }
 
+// Firebase Hosting matches a "regex" (RE2; its emulator, JavaScript's in Unicode mode)
+// against the path decoded as JavaScript's decodeURI does, which keeps "%3F" and "%23"
+// as they are: those stand for "?" and "#", which a link to the name must write so. Only
+// the characters the pattern reads are escaped, as Unicode mode allows no other escape.
+std::string FirebasePattern(std::string_view name)
+{
+    std::string pattern = "^/";
+    for (const char c : name) {
+        if (c == '?')
+            pattern += "%3F";
+        else if (c == '#')
+            pattern += "%23";
+        else if (std::string_view("^$\\.*+?()[]{}|/").find(c) != std::string_view::npos)
+            pattern += std::string(1, '\\') + c;
+        else
+            pattern += c;
+    }
+    return pattern + '$';
+}
+
 } // namespace
 
 std::string RulesOptionsProblem(const PageOptions &options)
@@ -305,6 +325,13 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
                    "it is";
         if (link.find('`') != std::string::npos && link.find('\\') != std::string::npos)
             return "Caddy has no way to write a link that holds both a backtick and a backslash";
+        break;
+    case RulesFormat::Firebase:
+        if (Status(options) != 301 && Status(options) != 302)
+            return "Firebase Hosting redirects with 301 or 302 only";
+        // Its decoding of the path stops at a "%" that begins no escape.
+        if (name.find('%') != std::string_view::npos)
+            return "Firebase Hosting cannot match a name that holds \"%\"";
         break;
     case RulesFormat::Vercel: {
         constexpr std::size_t longest = 4096;
@@ -369,6 +396,9 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
         return matcher + " path_regexp " + CaddyPattern(name) + "\nredir " + matcher + ' ' + CaddyTarget(link)
                + ' ' + status + '\n';
     }
+    case RulesFormat::Firebase:
+        return "      { \"regex\": " + JsonString(FirebasePattern(name))
+               + ", \"destination\": " + JsonString(link) + ", \"type\": " + status + " }";
     case RulesFormat::Vercel:
         // An item of the list of redirects; Vercel leaves the visitor's query out.
         return "    { \"source\": " + JsonString(VercelSource(name))

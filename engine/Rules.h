@@ -10,7 +10,7 @@ namespace brevasto {
 
 // Server rules instead of pages: one file that sends /NAME to each link, for a publisher
 // whose server redirects by itself.
-enum class RulesFormat { Htaccess, Nginx, Netlify, Caddy, Cloudflare, Vercel };
+enum class RulesFormat { Htaccess, Nginx, Netlify, Caddy, Cloudflare, Vercel, Firebase };
 
 struct RulesKind
 {
@@ -26,7 +26,7 @@ struct RulesKind
     std::string_view tail = {};
 };
 
-inline constexpr std::array<RulesKind, 6> RulesKinds = {{
+inline constexpr std::array<RulesKind, 7> RulesKinds = {{
     {RulesFormat::Htaccess, "htaccess", ".htaccess",
      "# Redirects made by Brevasto, for Apache with mod_rewrite: the .htaccess of the folder the\n"
      "# names are under (AllowOverride FileInfo), or its <Directory> block.\n"
@@ -46,6 +46,14 @@ inline constexpr std::array<RulesKind, 6> RulesKinds = {{
     {RulesFormat::Vercel, "vercel", "vercel.json", "{\n  \"redirects\": [\n", 2048,
      "Vercel reads 2048 redirects at most from vercel.json (the maxItems of its redirects schema)", ",\n",
      "\n  ]\n}\n"},
+    {RulesFormat::Firebase,
+     "firebase",
+     "firebase.json",
+     "{\n  \"hosting\": {\n    \"redirects\": [\n",
+     0,
+     {},
+     ",\n",
+     "\n    ]\n  }\n}\n"},
 }};
 
 // The format with this name, or none.

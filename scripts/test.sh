@@ -14,6 +14,6 @@ scripts/deps.sh php-cli apache2 libapache2-mod-php nginx caddy xvfb xdotool chro
 # Some Node.js packages bring npm, Debian's does not.
 command -v npm >/dev/null || scripts/deps.sh npm
 # The npm packages the tests use, at the versions of tests/npm/package-lock.json.
-npm ci --prefix tests/npm --no-audit --no-fund --loglevel=error
+npm ci --prefix tests/npm --ignore-scripts --no-audit --no-fund --loglevel=error
 # Two at a time: much of the browser test is spent waiting on the browsers and servers.
 ctest --test-dir build --output-on-failure --parallel 2

@@ -2,11 +2,13 @@
 // .htaccess (mod_rewrite), nginx includes its file and Caddy imports its own, all on the
 // loopback interface, and each must send /NAME exactly to the link with the row's status.
 // The _redirects files of Netlify and Cloudflare Pages are read back by their documented
-// syntax; vercel.json by Vercel's own routing code.
+// syntax; vercel.json by Vercel's own routing code; firebase.json by the server of
+// Firebase's hosting emulator.
 
 #include "ApacheServer.h"
 #include "CaddyServer.h"
 #include "Files.h"
+#include "FirebaseServer.h"
 #include "HttpGet.h"
 #include "Needs.h"
 #include "NginxServer.h"
@@ -34,12 +36,12 @@ const struct
     {"query and fragment", "qf", "https://shop.example/p?id=7&ref=a%20b#top", 301, {},
      "https://shop.example/p?id=7&ref=a%20b#top"},
     {"percent signs", "pct", "https://shop.example/%41%20?q=100%25&r=%zz&s=%", 307, {},
-     "https://shop.example/%41%20?q=100%25&r=%zz&s=%"},
+     "https://shop.example/%41%20?q=100%25&r=%zz&s=%", "firebase"},
     // A double quote goes as %22 into Apache's rule, as browsers send it anyway.
     {"quotes and backslashes", "quotes", "https://shop.example/a\"b\\c'd?e=\"\\\\\"", 308, {},
-     "https://shop.example/a\"b\\c'd?e=\"\\\\\"", "", "https://shop.example/a%22b\\c'd?e=%22\\\\%22"},
+     "https://shop.example/a\"b\\c'd?e=\"\\\\\"", "firebase", "https://shop.example/a%22b\\c'd?e=%22\\\\%22"},
     {"what the servers would expand", "expand", "https://shop.example/$1/%1/${x}/%{HTTP_HOST}?y=$z&w=${", 303, {},
-     "https://shop.example/$1/%1/${x}/%{HTTP_HOST}?y=$z&w=${", "nginx"},
+     "https://shop.example/$1/%1/${x}/%{HTTP_HOST}?y=$z&w=${", "nginx firebase"},
     // Blanks go as %20 into Apache's rule, as browsers send them anyway.
     {"blanks", "blanks", "  https://shop.example/a b?q=c  d \t", 0, {}, "https://shop.example/a b?q=c  d", "",
      "https://shop.example/a%20b?q=c%20%20d"},
@@ -49,8 +51,9 @@ const struct
      "https://shop.example/cafe"},
     {"a name of regular expression characters", "a.b(c)+[d]^{2}$", "https://shop.example/regex", 0, {},
      "https://shop.example/regex"},
+    // Firebase Hosting's decoding of the path fails at a "%" that begins no escape.
     {"a name with quotes and a percent sign", "say \"100%\" 'now'", "https://shop.example/quotes", 0, {},
-     "https://shop.example/quotes"},
+     "https://shop.example/quotes", "firebase"},
     {"tags", "tagged", "https://shop.example/p?tag=old#top", 0, {"tag", "me-21", "utm_source", "news letter"},
      "https://shop.example/p?tag=me-21&utm_source=news%20letter#top"},
     {"braces and semicolons", "conf", "https://shop.example/{a};b?c={d};#e", 0, {},
@@ -96,14 +99,14 @@ const struct
     {"a scheme in capitals", "caps", "HTTPS://shop.example/Up", 0, {}, "https://shop.example/Up"},
     // Servers take a link that does not begin with scheme:// for a path on the publisher's
     // site (Apache with the server's folder before it); browsers open these elsewhere.
-    {"no slashes after the scheme", "noslash", "https:evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
-    {"backslashes after the scheme", "backslash", "https:\\\\evil.example\\x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
-    {"one slash after the scheme", "oneslash", "http:/evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
-    {"a dot path after one slash", "dots", "https:/../x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
-    {"javascript", "script", "javascript:alert(1)", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
-    {"data", "data", "data:text/html,x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
-    {"a quote first", "quote", "\"https://evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
-    {"protocol-relative", "relative", "//evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel"},
+    {"no slashes after the scheme", "noslash", "https:evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
+    {"backslashes after the scheme", "backslash", "https:\\\\evil.example\\x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
+    {"one slash after the scheme", "oneslash", "http:/evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
+    {"a dot path after one slash", "dots", "https:/../x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
+    {"javascript", "script", "javascript:alert(1)", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
+    {"data", "data", "data:text/html,x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
+    {"a quote first", "quote", "\"https://evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
+    {"protocol-relative", "relative", "//evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
     // clang-format on
 };
 
@@ -118,6 +121,24 @@ brevasto::PageOptions Options(int row)
 std::string_view View(const QByteArray &bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+// Where Firebase's hosting emulator sends a visitor for a link: the visitor's query put
+// after the link's (after an "&" even when the link's query ends the link), and the whole
+// encoded again as JavaScript's encodeURI does, "%" included. Firebase's documentation
+// promises neither; the rule holds the link as it is.
+QByteArray EmulatorLocation(const QByteArray &link, const QByteArray &visitorQuery)
+{
+    const QByteArray withQuery = link + (link.contains('?') ? '&' : '?') + visitorQuery;
+    QByteArray encoded;
+    for (const char c : withQuery) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || QByteArrayView(";,/?:@&=+$-_.!~*'()#").contains(c))
+            encoded += c;
+        else
+            encoded +=
+                '%' + QByteArray::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, '0');
+    }
+    return encoded;
 }
 
 } // namespace
@@ -139,21 +160,26 @@ private slots:
 private:
     quint16 port(const QString &server) const
     {
-        return server == u"htaccess"_s ? m_apache.port()
-               : server == u"nginx"_s  ? m_nginx.port()
-                                       : m_caddy.port();
+        if (server == u"htaccess"_s)
+            return m_apache.port();
+        if (server == u"nginx"_s)
+            return m_nginx.port();
+        return server == u"caddy"_s ? m_caddy.port() : m_firebase.port();
     }
     QString errorLog(const QString &server) const
     {
-        return server == u"htaccess"_s ? m_apache.errorLog()
-               : server == u"nginx"_s  ? m_nginx.errorLog()
-                                       : m_caddy.errorLog();
+        if (server == u"htaccess"_s)
+            return m_apache.errorLog();
+        if (server == u"nginx"_s)
+            return m_nginx.errorLog();
+        return server == u"caddy"_s ? m_caddy.errorLog() : QString();
     }
 
     QTemporaryDir m_root;
     ApacheServer m_apache;
     NginxServer m_nginx;
     CaddyServer m_caddy;
+    FirebaseServer m_firebase;
     QHash<QString, QString> m_failures;     // why a server does not run, by format
     QHash<QString, QByteArrayList> m_lines; // the lines of each _redirects file, by row
 };
@@ -192,13 +218,15 @@ void tst_ServerRules::initTestCase()
     m_failures[u"htaccess"_s] = m_apache.start(m_root.path());
     m_failures[u"nginx"_s] = m_nginx.start(m_root.path(), m_root.filePath(u"redirects.conf"_s));
     m_failures[u"caddy"_s] = m_caddy.start(m_root.path(), m_root.filePath(u"redirects.caddy"_s));
+    m_failures[u"firebase"_s] = m_firebase.start(QStringLiteral(BREVASTO_NPM_TOOLS),
+                                                 m_root.filePath(u"firebase.json"_s), m_root.path());
 }
 
 void tst_ServerRules::redirects_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<int>("row");
-    for (const char *server : {"htaccess", "nginx", "caddy"})
+    for (const char *server : {"htaccess", "nginx", "caddy", "firebase"})
         for (int row = 0; row < int(std::size(Rows)); ++row)
             if (!QByteArray(Rows[row].refusedBy).split(' ').contains(server))
                 QTest::addRow("%s, %s", server, Rows[row].row) << QString::fromLatin1(server) << row;
@@ -217,8 +245,10 @@ void tst_ServerRules::redirects()
     const Response response = Get(port(server), path);
     QVERIFY2(response.status == (Rows[row].status ? Rows[row].status : 302),
              qPrintable(QString::fromLatin1(response.raw.left(300)) + errorLog(server)));
-    const QByteArray expected =
+    QByteArray expected =
         apache && !Rows[row].apacheLocation.isEmpty() ? Rows[row].apacheLocation : Rows[row].location;
+    if (server == u"firebase"_s)
+        expected = EmulatorLocation(expected, "from=visit");
     QCOMPARE(response.locations, QList<QByteArray>{expected});
 }
 
@@ -226,7 +256,7 @@ void tst_ServerRules::onlyTheNameMatches_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QByteArray>("path");
-    for (const char *server : {"htaccess", "nginx", "caddy"}) {
+    for (const char *server : {"htaccess", "nginx", "caddy", "firebase"}) {
         // What a pattern, a prefix, a wildcard or a match in any case would wrongly take
         // for a name of the rules.
         for (const char *path :

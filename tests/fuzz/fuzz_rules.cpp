@@ -171,7 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string_view input(reinterpret_cast<const char *>(data) + 1, size - 1);
     const std::string_view name = input.substr(0, std::min<std::size_t>(data[0] % 48, input.size()));
     const std::string_view link = input.substr(name.size());
+    // Firebase redirects with 301 or 302 only.
     const brevasto::PageOptions options{.status = 307};
+    const brevasto::PageOptions firebaseOptions{.status = 301};
     std::string sent = brevasto::AsciiLink(brevasto::CleanLink(brevasto::TrimLink(link)));
     // A scheme goes in lower case, as servers know it.
     if (const std::size_t colon = sent.find(':');
@@ -182,9 +184,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             sent[i] = static_cast<char>(sent[i] | 0x20);
 
     for (const brevasto::RulesKind &kind : brevasto::RulesKinds) {
-        if (!brevasto::RuleProblem(kind.format, name, link, options).empty())
+        const bool firebase = kind.format == brevasto::RulesFormat::Firebase;
+        if (!brevasto::RuleProblem(kind.format, name, link, firebase ? firebaseOptions : options).empty())
             continue;
-        const std::string rule = brevasto::Rule(kind.format, name, link, options);
+        const std::string rule =
+            brevasto::Rule(kind.format, name, link, firebase ? firebaseOptions : options);
         Check(rule.find('\r') == std::string::npos);
         // A server sends on as it stands only what begins with scheme://.
         Check(sent.starts_with("http://") || sent.starts_with("https://"));
@@ -242,6 +246,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const std::string_view from = rest.substr(0, first);
             Check(from.starts_with('/') && PercentDecoded(from.substr(1)) == name);
             Check(rest.substr(first + 1, second - first - 1) == Replaced(sent, ' ', "%20"));
+            break;
+        }
+        case brevasto::RulesFormat::Firebase: {
+            Check(rest.starts_with("      { \"regex\": \""));
+            rest.remove_prefix(18);
+            const std::string pattern = JsonRead(rest);
+            Check(rest.starts_with(", \"destination\": \""));
+            rest.remove_prefix(18);
+            Check(JsonRead(rest) == sent);
+            Check(rest == ", \"type\": 301 }");
+            // A pattern of the whole path, every character it reads escaped (Unicode mode
+            // allows no other escape), "?" and "#" as the decoded path keeps them.
+            Check(pattern.starts_with("^/") && pattern.ends_with('$'));
+            std::string matched;
+            for (std::size_t i = 2; i + 1 < pattern.size(); ++i) {
+                const char c = pattern[i];
+                if (c == '\\') {
+                    Check(i + 2 < pattern.size()
+                          && std::string_view("^$\\.*+?()[]{}|/").find(pattern[i + 1])
+                                 != std::string_view::npos);
+                    matched += pattern[++i];
+                } else if (std::string_view(pattern).substr(i, 3) == "%3F"
+                           || std::string_view(pattern).substr(i, 3) == "%23") {
+                    matched += pattern[i + 2] == 'F' ? '?' : '#';
+                    i += 2;
+                } else {
+                    Check(std::string_view("^$.*+?()[]{}|/").find(c) == std::string_view::npos);
+                    matched += c;
+                }
+            }
+            Check(matched == name);
             break;
         }
         case brevasto::RulesFormat::Vercel: {
