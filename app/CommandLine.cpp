@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 
 #include "BatchCommand.h"
+#include "ImportCommand.h"
 #include "InfoCommands.h"
 #include "PrintCommand.h"
+#include "RuleFiles.h"
 #include "Rules.h"
 
 #include <QCommandLineParser>
@@ -103,10 +105,27 @@ struct OwnOptions
         QStringLiteral("Pass the visitor's query on: merged into the link's, after its parameters and "
                        "before its #fragment, keys the link has left out (php and java pages).")};
 
+    const QCommandLineOption importFile{
+        QStringLiteral("import"),
+        QStringLiteral("Read the redirects of the rules FILE (any format of --format, and simple exact-path "
+                       "redirects as people write them) and write them as CSV rows name,link,status to "
+                       "standard output, for --batch. What is no exact-path redirect is left out and listed "
+                       "on standard error with its line."),
+        QStringLiteral("FILE")};
+    const QCommandLineOption from{
+        QStringLiteral("from"),
+        QStringLiteral("The rules format of the --import FILE, where its name does not tell it."),
+        QStringLiteral("FORMAT")};
+    const QCommandLineOption diff{
+        QStringLiteral("diff"),
+        QStringLiteral("With --batch, write nothing: say which names would be added, changed or removed "
+                       "against what stands in --out (its pages, or the rules file of --format), and how "
+                       "many stay the same. Exit status 0 when nothing would change, 1 otherwise.")};
+
     QList<QCommandLineOption> all() const
     {
-        return {help,   version, print, type,    batch, out,    force,
-                strict, status,  cache, noindex, tag,   format, forwardQuery};
+        return {help,  version, print, type,   batch,        out,        force, strict, status,
+                cache, noindex, tag,   format, forwardQuery, importFile, from,  diff};
     }
 };
 
@@ -198,7 +217,7 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
         "window options such as -style NAME, -platform NAME or -reverse."));
     const OwnOptions own;
     const auto &[help, version, print, type, batch, out, force, strict, status, cache, noindex, tag, format,
-                 forwardQuery] = own;
+                 forwardQuery, importFile, from, diff] = own;
     parser.addOptions(own.all());
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The affiliate link, with --print."),
                                  QStringLiteral("[LINK]"));
@@ -216,6 +235,30 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
     }
     if (parser.isSet(version))
         return std::make_unique<VersionCommand>();
+    if (parser.isSet(importFile)) {
+        if (parser.isSet(print) || parser.isSet(batch))
+            return usage(QStringLiteral("--import goes alone, not with --print or --batch"));
+        for (const QCommandLineOption *other : {&out, &force, &format, &type, &diff})
+            if (parser.isSet(*other))
+                return usage(
+                    QStringLiteral("--%1 does not go with --import").arg(other->names().constLast()));
+        if (!parser.positionalArguments().isEmpty())
+            return usage(QStringLiteral("--import reads one FILE; unexpected \"%1\"")
+                             .arg(Shown(parser.positionalArguments().constFirst())));
+        const QString path = QFile::decodeName(Bytes(parser.value(importFile)));
+        const RulesKind *kind =
+            parser.isSet(from) ? RulesNamed(Bytes(parser.value(from)).toStdString()) : FormatOfFile(path);
+        if (!kind && parser.isSet(from))
+            return usage(QStringLiteral("unknown rules format \"%1\": use %2")
+                             .arg(Shown(parser.value(from)), Names(RulesKinds)));
+        if (!kind)
+            return usage(
+                QStringLiteral("the name of %1 does not tell its rules format: give --from FORMAT (%2)")
+                    .arg(path, Names(RulesKinds)));
+        return std::make_unique<ImportCommand>(path, *kind);
+    }
+    if (parser.isSet(from))
+        return usage(QStringLiteral("--from goes with --import FILE"));
 
     const std::optional<PageType> pageType = ParseType(parser.value(type));
     if (!pageType)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Rules.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace brevasto {
+
+// One redirect read from a rules file: /name to the link, with its status.
+struct ReadRule
+{
+    QByteArray name;
+    QByteArray link;
+    int status = 0;
+    int line = 0; // where it starts in the file
+};
+
+// A part of a rules file that is no exact-path redirect (a pattern, a condition, a
+// rewrite, another directive), with why.
+struct SkippedPart
+{
+    int line = 0;
+    QString why;
+};
+
+struct ReadRules
+{
+    QList<ReadRule> rules;
+    QList<SkippedPart> skipped;
+    QString error; // the file as a whole cannot be read (JSON that is not)
+};
+
+// The format a rules file's name says, as Brevasto names its files (and "Caddyfile"), or
+// none.
+const RulesKind *FormatOfFile(const QString &path);
+
+// The exact-path redirects of a rules file of this format: as Brevasto writes them, and
+// as people commonly write simple ones (Apache's Redirect, RedirectPermanent and RedirectTemp,
+// a RewriteRule of one literal path; nginx's exact location with a return, and rewrite of
+// one literal path; Caddy's redir with a path; _redirects lines without placeholders or
+// conditions; vercel.json and firebase.json entries of one literal path). Links come as the
+// server sends them.
+ReadRules ReadRulesFile(RulesFormat format, const QByteArray &text);
+
+} // namespace brevasto
