@@ -106,8 +106,7 @@ bool IsRedirectStatus(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Apache's words: double-quoted ones end at the next unescaped quote; a backslash takes
-// the next character as it is.
+// Apache's words: double-quoted ones end at the next quote that no backslash escapes.
 QList<QByteArray> ApacheWords(const QByteArray &line)
 {
     QList<QByteArray> words;
@@ -120,9 +119,16 @@ QList<QByteArray> ApacheWords(const QByteArray &line)
         QByteArray word;
         if (line[i] == '"') {
             ++i;
+            // As Apache finds the end: "\\" and "\"" are pairs, and only the second stands
+            // for its quote (mod_rewrite reads the first).
             while (i < line.size() && line[i] != '"') {
-                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"')
-                    ++i;
+                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
+                    word += '"';
+                    i += 2;
+                    continue;
+                }
+                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\')
+                    word += line[i++];
                 word += line[i++];
             }
             ++i;
@@ -149,6 +155,23 @@ QByteArray RewrittenLink(const QByteArray &substitution)
     if (query >= 0 && link.endsWith('&') && link.indexOf('#', query) < 0)
         link.chop(1);
     return link;
+}
+
+// Whether a substitution puts in what the request matched ($N, %N) or a variable (${...},
+// %{...}): a "$" or "%" that no backslash escapes, before a digit or a brace.
+bool UsesWhatMatched(const QByteArray &substitution)
+{
+    for (qsizetype i = 0; i + 1 < substitution.size(); ++i) {
+        if (substitution[i] == '\\') {
+            ++i;
+            continue;
+        }
+        const char next = substitution[i + 1];
+        if ((substitution[i] == '$' || substitution[i] == '%')
+            && (std::isdigit(static_cast<unsigned char>(next)) || next == '{'))
+            return true;
+    }
+    return false;
 }
 
 void ReadHtaccess(const QByteArray &text, ReadRules &read)
@@ -197,7 +220,7 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
                 skip(QStringLiteral("a RewriteRule that does not redirect"));
             else if (!name)
                 skip(QStringLiteral("a RewriteRule of a pattern, not of one name"));
-            else if (words[2].contains("$") || words[2].contains("%{"))
+            else if (UsesWhatMatched(words[2]))
                 skip(QStringLiteral("a RewriteRule whose link uses what the request matched"));
             else
                 read.rules += {*name, RewrittenLink(words[2]), *status, line};
@@ -297,6 +320,15 @@ void ReadNginx(const QByteArray &text, ReadRules &read)
     while (i < words.size()) {
         const int line = words[i].line;
         const QByteArray directive = words[i].text;
+        // The blocks redirects stand in are read through; their ends are no redirects.
+        if ((directive == "http" || directive == "server") && is(i + 1, "{")) {
+            i += 2;
+            continue;
+        }
+        if (is(i, "}")) {
+            ++i;
+            continue;
+        }
         // location = PATH { return CODE LINK; }
         if (directive == "location" && is(i + 1, "=") && i + 8 < words.size() && is(i + 3, "{")
             && is(i + 4, "return") && is(i + 7, ";") && is(i + 8, "}")) {
@@ -438,7 +470,9 @@ void ReadCaddy(const QByteArray &text, ReadRules &read)
     for (const QByteArray &raw : Lines(text)) {
         ++line;
         const QList<Word> words = CaddyWords(raw, line);
-        if (words.isEmpty() || (words.size() == 1 && (words[0].text == "{" || words[0].text == "}")))
+        // A site block, or its end: its redirects are read as they stand in it.
+        if (words.isEmpty() || (!words.constLast().quoted && words.constLast().text == "{")
+            || (words.size() == 1 && words[0].text == "}"))
             continue;
         const auto skip = [&](const QString &why) { read.skipped += {line, why}; };
         const QByteArray first = words[0].text;

@@ -334,6 +334,9 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
             return "Firebase Hosting cannot match a name that holds \"%\"";
         break;
     case RulesFormat::Vercel: {
+        // A browser sends a "%" of a path as it stands, where it may also begin an escape.
+        if (name.find('%') != std::string_view::npos)
+            return "Vercel cannot tell a \"%\" in a name from one that begins an escape";
         constexpr std::size_t longest = 4096;
         if (const std::size_t length = std::max(VercelSource(name).size(), link.size()); length > longest)
             return "Vercel reads a redirect's source and destination of " + std::to_string(longest)

@@ -14,18 +14,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # All at once: each gets its full time, and the run takes that time once.
 seconds=${FUZZ_SECONDS:-60}
-echo "fuzz_replace, fuzz_page, fuzz_rules and fuzz_csv, $seconds s each, side by side"
-for target in replace page rules csv; do
+echo "fuzz_replace, fuzz_page, fuzz_rules, fuzz_csv and fuzz_import, $seconds s each, side by side"
+for target in replace page rules csv import; do
     mkdir -p "$work/$target" "$work/$target-artifacts"
     cp tests/fuzz/corpus/"$target"/* "$work/$target/"
     build-fuzz/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/$target-artifacts/" "$work/$target" >"$work/$target.log" 2>&1 &
 done
 failed=0
-for target in replace page rules csv; do
+for target in replace page rules csv import; do
     wait -n || true # libFuzzer's status tells little; a failure leaves its input behind
 done
-for target in replace page rules csv; do
+for target in replace page rules csv import; do
     echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}') executions"
     if ls "$work/$target-artifacts"/* >/dev/null 2>&1; then
         echo "fuzz_$target failed:" >&2

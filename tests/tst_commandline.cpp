@@ -131,6 +131,9 @@ private slots:
     void batchReadsTheWholeFileFirst();
     void batchFromAPipe();
     void batchKeepsToTheHostsLimit();
+    void importMovesBetweenHosts_data();
+    void importMovesBetweenHosts();
+    void importLeavesOutWhatItCannotRead();
     void cleanupTestCase();
 
 private:
@@ -984,6 +987,78 @@ void tst_CommandLine::batchKeepsToTheHostsLimit()
     QVERIFY(!QFileInfo::exists(other));
     // Other formats have no such limit.
     QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, other, u"--format"_s, u"caddy"_s}).exitCode, 0);
+}
+
+void tst_CommandLine::importMovesBetweenHosts_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("Apache to Cloudflare") << u"htaccess"_s << u"cloudflare"_s;
+    QTest::newRow("nginx to Caddy") << u"nginx"_s << u"caddy"_s;
+    QTest::newRow("Netlify to Vercel") << u"netlify"_s << u"vercel"_s;
+    QTest::newRow("Caddy to nginx") << u"caddy"_s << u"nginx"_s;
+    QTest::newRow("Vercel to Apache") << u"vercel"_s << u"htaccess"_s;
+    QTest::newRow("Firebase to Netlify") << u"firebase"_s << u"netlify"_s;
+    QTest::newRow("Cloudflare to Firebase") << u"cloudflare"_s << u"firebase"_s;
+}
+
+void tst_CommandLine::importMovesBetweenHosts()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+
+    // Two commands move a publisher from one host to another: --import of the old rules,
+    // --batch of its rows in the new format; and the rows come back the same.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "name,link,status\n"
+                   "go,https://shop.example/item/42,301\n"
+                   "\"say \"\"hi\"\" (now)\",\"https://shop.example/p?q=a,b&r=%C3%A9#top\",302\n"
+                   "caf\xC3\xA9,https://shop.example/{a};b?c={d},302\n"_ba);
+    const QString old = dir.filePath(u"old"_s);
+    QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, old, u"--format"_s, from}).exitCode, 0);
+    const QString oldFile = QDir(old).filePath(QDir(old).entryList(QDir::Files | QDir::Hidden).constFirst());
+
+    const Run imported = Brevasto({u"--import"_s, oldFile, u"--from"_s, from});
+    QCOMPARE(imported.err, QByteArray());
+    QCOMPARE(imported.exitCode, 0);
+    QCOMPARE(imported.out, ReadFile(csv));
+
+    const QString moved = dir.filePath(u"moved.csv"_s);
+    WriteFile(moved, imported.out);
+    const QString next = dir.filePath(u"new"_s);
+    const Run batch = Brevasto({u"--batch"_s, moved, u"--out"_s, next, u"--format"_s, to});
+    QCOMPARE(batch.err, QByteArray());
+    QCOMPARE(batch.exitCode, 0);
+    const QString nextFile =
+        QDir(next).filePath(QDir(next).entryList(QDir::Files | QDir::Hidden).constFirst());
+    // The name of the file tells its format.
+    const Run again = Brevasto({u"--import"_s, nextFile});
+    QCOMPARE(again.out, ReadFile(csv));
+}
+
+void tst_CommandLine::importLeavesOutWhatItCannotRead()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u".htaccess"_s);
+    WriteFile(file, "RewriteEngine On\nRedirect 301 /old https://a.example/new\n"
+                    "RewriteRule ^blog/(.*)$ https://a.example/$1 [R=301,L]\n"_ba);
+    const Run run = Brevasto({u"--import"_s, file});
+    QCOMPARE(run.out, "name,link,status\nold,https://a.example/new,301\n"_ba);
+    QCOMPARE(
+        run.err,
+        (u"brevasto: %1:3: left out: a RewriteRule of a pattern, not of one name\n"_s.arg(file)).toUtf8());
+    QCOMPARE(run.exitCode, 1);
+
+    WriteFile(dir.filePath(u"vercel.json"_s), "{\"redirects\": [\n"_ba);
+    const Run broken = Brevasto({u"--import"_s, dir.filePath(u"vercel.json"_s)});
+    QCOMPARE(broken.exitCode, 1);
+    QVERIFY2(broken.err.startsWith(("brevasto: " + dir.filePath(u"vercel.json"_s) + ": not JSON").toUtf8()),
+             broken.err.constData());
+
+    const Run unknown = Brevasto({u"--import"_s, dir.filePath(u"rules.txt"_s)});
+    QCOMPARE(unknown.exitCode, 2);
+    QVERIFY(unknown.err.contains("give --from FORMAT"));
 }
 
 void tst_CommandLine::cleanupTestCase()

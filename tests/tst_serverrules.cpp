@@ -51,9 +51,10 @@ const struct
      "https://shop.example/cafe"},
     {"a name of regular expression characters", "a.b(c)+[d]^{2}$", "https://shop.example/regex", 0, {},
      "https://shop.example/regex"},
-    // Firebase Hosting's decoding of the path fails at a "%" that begins no escape.
+    // Firebase Hosting's decoding of the path fails at a "%" that begins no escape, and
+    // Vercel's patterns match the path a browser sends, where "%" may begin one.
     {"a name with quotes and a percent sign", "say \"100%\" 'now'", "https://shop.example/quotes", 0, {},
-     "https://shop.example/quotes", "firebase"},
+     "https://shop.example/quotes", "firebase vercel"},
     {"tags", "tagged", "https://shop.example/p?tag=old#top", 0, {"tag", "me-21", "utm_source", "news letter"},
      "https://shop.example/p?tag=me-21&utm_source=news%20letter#top"},
     {"braces and semicolons", "conf", "https://shop.example/{a};b?c={d};#e", 0, {},
