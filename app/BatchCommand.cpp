@@ -1,5 +1,6 @@
 #include "BatchCommand.h"
 
+#include "BatchDiff.h"
 #include "BatchRows.h"
 #include "PageFiles.h"
 #include "SeenNames.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -122,7 +124,14 @@ int BatchCommand::execute(const Console &console)
     }
 
     QDir out(m.outPath);
-    if (!out.mkpath(QStringLiteral("."))) {
+    std::optional<BatchDiff> diff;
+    if (m.diff) {
+        diff.emplace(console, m.type, m.rules, m.outPath);
+        if (QString error; !diff->begin(error)) {
+            console.complain(error);
+            return Failure;
+        }
+    } else if (!out.mkpath(QStringLiteral("."))) {
         console.complain(QStringLiteral("cannot create the folder %1").arg(m.outPath));
         return Failure;
     }
@@ -165,6 +174,10 @@ int BatchCommand::execute(const Console &console)
                 continue;
             }
             console.complain(QStringLiteral("line %1: warning: %2").arg(row.line).arg(problem));
+        }
+        if (diff) {
+            diff->row(row);
+            continue;
         }
         if (m.rules) {
             if (!rulesOpen) {
@@ -222,6 +235,8 @@ int BatchCommand::execute(const Console &console)
         return Failure;
     }
 
+    if (diff)
+        return diff->finish(failed > 0);
     if (m.rules) {
         if (rulesOpen)
             rulesFile.write(m.rules->tail);

@@ -19,6 +19,7 @@ public:
         QString outPath;
         bool force = false;
         bool strict = false;
+        bool diff = false; // say what would change instead of writing
     };
 
     explicit BatchCommand(Settings settings);

@@ -303,8 +303,8 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
     if (parser.isSet(print) == parser.isSet(batch))
         return usage(QStringLiteral("use either --print LINK or --batch FILE --out DIR"));
     if (parser.isSet(print)) {
-        if (parser.isSet(out) || parser.isSet(force))
-            return usage(QStringLiteral("--out and --force go with --batch, not --print"));
+        if (parser.isSet(out) || parser.isSet(force) || parser.isSet(diff))
+            return usage(QStringLiteral("--out, --force and --diff go with --batch, not --print"));
         if (links.size() != 1)
             return usage(links.isEmpty()
                              ? QStringLiteral("--print needs the LINK to make a page for")
@@ -320,9 +320,10 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
             QStringLiteral("--batch reads its links from FILE; unexpected \"%1\"").arg(Shown(links.first())));
     if (!parser.isSet(out))
         return usage(QStringLiteral("--batch needs --out DIR, the folder for the pages"));
-    return std::make_unique<BatchCommand>(BatchCommand::Settings{
-        *pageType, rules, options, QFile::decodeName(Bytes(parser.value(batch))),
-        QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force), parser.isSet(strict)});
+    return std::make_unique<BatchCommand>(
+        BatchCommand::Settings{*pageType, rules, options, QFile::decodeName(Bytes(parser.value(batch))),
+                               QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force),
+                               parser.isSet(strict), parser.isSet(diff)});
 }
 
 } // namespace

@@ -134,6 +134,8 @@ private slots:
     void importMovesBetweenHosts_data();
     void importMovesBetweenHosts();
     void importLeavesOutWhatItCannotRead();
+    void batchDiff_data();
+    void batchDiff();
     void cleanupTestCase();
 
 private:
@@ -247,7 +249,7 @@ void tst_CommandLine::usageErrors_data()
     QTest::newRow("blank link") << QStringList{u"--print"_s, u"   "_s} << "the LINK is empty";
     QTest::newRow("control characters only") << QStringList{u"--print"_s, u"\t\r\n"_s} << "the LINK is empty";
     QTest::newRow("out with print") << QStringList{u"--print"_s, u"--out"_s, u"d"_s, u"http://a/"_s}
-                                    << "--out and --force go with --batch";
+                                    << "--out, --force and --diff go with --batch";
     QTest::newRow("batch without out") << QStringList{u"--batch"_s, u"f.csv"_s} << "--batch needs --out DIR";
     QTest::newRow("status of an HTML page")
         << QStringList{u"--print"_s, u"--type"_s, u"standard"_s, u"--status"_s, u"301"_s, u"http://a/"_s}
@@ -1059,6 +1061,64 @@ void tst_CommandLine::importLeavesOutWhatItCannotRead()
     const Run unknown = Brevasto({u"--import"_s, dir.filePath(u"rules.txt"_s)});
     QCOMPARE(unknown.exitCode, 2);
     QVERIFY(unknown.err.contains("give --from FORMAT"));
+}
+
+void tst_CommandLine::batchDiff_data()
+{
+    QTest::addColumn<QStringList>("format"); // --format FORMAT, or nothing for pages
+    QTest::addColumn<QByteArray>("said");
+
+    const QByteArray rules = "~ shop: https://a.example/shop (302) -> https://a.example/shop?v=2 (301)\n"
+                             "+ new: https://a.example/new (302)\n"
+                             "- old: https://a.example/old (302)\n"
+                             "1 added, 1 changed, 1 removed, 1 the same\n";
+    for (const char *format : {"htaccess", "nginx", "caddy", "vercel", "cloudflare"})
+        QTest::addRow("%s", format) << QStringList{u"--format"_s, QString::fromLatin1(format)} << rules;
+    QTest::newRow("pages") << QStringList{}
+                           << "~ shop: https://a.example/shop -> https://a.example/shop?v=2\n"
+                              "+ new: https://a.example/new\n"
+                              "1 added, 1 changed, 0 removed, 1 the same\n"_ba;
+}
+
+void tst_CommandLine::batchDiff()
+{
+    QFETCH(QStringList, format);
+    QFETCH(QByteArray, said);
+
+    // What a new batch would change against what stands, without writing: a deploy script
+    // can ask, and goes on only when something changes (exit status 1).
+    QTemporaryDir dir;
+    const QString before = dir.filePath(u"before.csv"_s);
+    WriteFile(before, "name,link,status\ngo,https://a.example/1,301\nshop,https://a.example/shop,302\n"
+                      "old,https://a.example/old,302\n"_ba);
+    const QString out = dir.filePath(u"site"_s);
+    QCOMPARE(Brevasto(QStringList{u"--batch"_s, before, u"--out"_s, out} + format).exitCode, 0);
+    const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    QByteArrayList contents;
+    for (const QString &file : files)
+        contents += ReadFile(QDir(out).filePath(file));
+
+    const Run same = Brevasto(QStringList{u"--batch"_s, before, u"--out"_s, out, u"--diff"_s} + format);
+    QCOMPARE(same.out, "0 added, 0 changed, 0 removed, 3 the same\n"_ba);
+    QCOMPARE(same.exitCode, 0);
+
+    const QString after = dir.filePath(u"after.csv"_s);
+    WriteFile(after, "name,link,status\ngo,https://a.example/1,301\nshop,https://a.example/shop?v=2,301\n"
+                     "new,https://a.example/new,\n"_ba);
+    const Run changed = Brevasto(QStringList{u"--batch"_s, after, u"--out"_s, out, u"--diff"_s} + format);
+    QCOMPARE(changed.err, QByteArray());
+    QCOMPARE(changed.out, said);
+    QCOMPARE(changed.exitCode, 1);
+    // Nothing was written.
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), files);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        QCOMPARE(ReadFile(QDir(out).filePath(files[i])), contents[i]);
+
+    // Into a folder that is not there yet, everything is added, and the folder not made.
+    const QString fresh = dir.filePath(u"fresh"_s);
+    const Run added = Brevasto(QStringList{u"--batch"_s, after, u"--out"_s, fresh, u"--diff"_s} + format);
+    QVERIFY2(added.out.endsWith("3 added, 0 changed, 0 removed, 0 the same\n"), added.out.constData());
+    QVERIFY(!QFileInfo::exists(fresh));
 }
 
 void tst_CommandLine::cleanupTestCase()
