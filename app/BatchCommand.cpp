@@ -4,6 +4,7 @@
 #include "BatchRows.h"
 #include "PageFiles.h"
 #include "SeenNames.h"
+#include "SiteChains.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,6 +74,9 @@ int BatchCommand::execute(const Console &console)
         readFrom = copy.fileName();
     }
     const Stamp stamp = StampOf(readFrom);
+    std::optional<SiteChains> chains;
+    if (!m.site.isEmpty())
+        chains.emplace(m.site, m.rules ? QString() : QString::fromLatin1(KindOf(m.type).extension));
     SeenNames seen;
     std::vector<bool> passed; // by line: the rows the first reading found no problem with
     {
@@ -89,6 +93,8 @@ int BatchCommand::execute(const Console &console)
         while (rows.next(row)) {
             if (row.problem.isEmpty()) {
                 seen.add(row.name, row.line);
+                if (chains)
+                    chains->add(row.name, row.line, row.link);
                 const auto line = std::size_t(row.line);
                 if (line >= passed.size())
                     passed.resize(line * 2);
@@ -114,6 +120,8 @@ int BatchCommand::execute(const Console &console)
                                  .arg(m.csvPath, seen.error()));
             return Failure;
         }
+        if (chains)
+            chains->find();
         if (most > 0 && rules > most) {
             console.complain(QStringLiteral("%1 has %2 rules to write; %3; nothing was written")
                                  .arg(m.csvPath)
@@ -167,6 +175,28 @@ int BatchCommand::execute(const Console &console)
         if (IsEmptyLink(row.link)) {
             reject(row.line, QStringLiteral("the link is empty"));
             continue;
+        }
+        if (chains) {
+            const SiteChains::Verdict verdict = chains->verdict(row.line);
+            if (!verdict.loop.isEmpty()) {
+                reject(
+                    row.line,
+                    QStringLiteral("a loop of redirects, %1: visitors would never land").arg(verdict.loop));
+                continue;
+            }
+            if (!verdict.chain.isEmpty() && m.flatten) {
+                console.complain(
+                    QStringLiteral("line %1: the chain of redirects %2 is written as where it ends, %3")
+                        .arg(row.line)
+                        .arg(verdict.chain, QString::fromUtf8(verdict.finalLink)));
+                row.link = verdict.finalLink;
+            } else if (!verdict.chain.isEmpty()) {
+                console.complain(
+                    QStringLiteral("line %1: warning: a chain of redirects, %2 (--flatten writes where "
+                                   "it ends, %3)")
+                        .arg(row.line)
+                        .arg(verdict.chain, QString::fromUtf8(verdict.finalLink)));
+            }
         }
         if (const QString problem = LinkProblemOf(row.link); !problem.isEmpty()) {
             if (m.strict) {

@@ -3,6 +3,8 @@
 #include "Command.h"
 #include "Rules.h"
 
+#include <QUrl>
+
 namespace brevasto {
 
 // --batch FILE --out DIR: a page for every row of a CSV file, or with a rules format one
@@ -19,7 +21,9 @@ public:
         QString outPath;
         bool force = false;
         bool strict = false;
-        bool diff = false; // say what would change instead of writing
+        bool diff = false;    // say what would change instead of writing
+        QUrl site;            // where the pages or rules are published, when given
+        bool flatten = false; // a chain's rows written with where it ends
     };
 
     explicit BatchCommand(Settings settings);

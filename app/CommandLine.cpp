@@ -6,6 +6,7 @@
 #include "PrintCommand.h"
 #include "RuleFiles.h"
 #include "Rules.h"
+#include "SiteChains.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -122,10 +123,21 @@ struct OwnOptions
                        "against what stands in --out (its pages, or the rules file of --format), and how "
                        "many stay the same. Exit status 0 when nothing would change, 1 otherwise.")};
 
+    const QCommandLineOption site{
+        QStringLiteral("site"),
+        QStringLiteral(
+            "With --batch, where the pages or rules are published, such as https://example.com/go/: "
+            "a row whose link leads to another row's address is a chain (a warning), one that comes "
+            "back to itself a loop (refused)."),
+        QStringLiteral("URL")};
+    const QCommandLineOption flatten{
+        QStringLiteral("flatten"),
+        QStringLiteral("With --site, write a chain's rows with the link where the chain ends.")};
+
     QList<QCommandLineOption> all() const
     {
-        return {help,  version, print, type,   batch,        out,        force, strict, status,
-                cache, noindex, tag,   format, forwardQuery, importFile, from,  diff};
+        return {help,    version, print,  type,         batch,      out,  force, strict, status, cache,
+                noindex, tag,     format, forwardQuery, importFile, from, diff,  site,   flatten};
     }
 };
 
@@ -217,7 +229,7 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
         "window options such as -style NAME, -platform NAME or -reverse."));
     const OwnOptions own;
     const auto &[help, version, print, type, batch, out, force, strict, status, cache, noindex, tag, format,
-                 forwardQuery, importFile, from, diff] = own;
+                 forwardQuery, importFile, from, diff, site, flatten] = own;
     parser.addOptions(own.all());
     parser.addPositionalArgument(QStringLiteral("LINK"), QStringLiteral("The affiliate link, with --print."),
                                  QStringLiteral("[LINK]"));
@@ -320,10 +332,21 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
             QStringLiteral("--batch reads its links from FILE; unexpected \"%1\"").arg(Shown(links.first())));
     if (!parser.isSet(out))
         return usage(QStringLiteral("--batch needs --out DIR, the folder for the pages"));
+    QUrl siteUrl;
+    if (parser.isSet(site)) {
+        siteUrl = QUrl::fromEncoded(Bytes(parser.value(site)), QUrl::StrictMode);
+        if (const QString problem = SiteChains::siteProblem(siteUrl); !problem.isEmpty())
+            return usage(problem);
+        // The folder the names stand in.
+        if (!siteUrl.path().endsWith(u'/'))
+            siteUrl.setPath(siteUrl.path() + u'/');
+    } else if (parser.isSet(flatten)) {
+        return usage(QStringLiteral("--flatten goes with --site URL"));
+    }
     return std::make_unique<BatchCommand>(
         BatchCommand::Settings{*pageType, rules, options, QFile::decodeName(Bytes(parser.value(batch))),
                                QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force),
-                               parser.isSet(strict), parser.isSet(diff)});
+                               parser.isSet(strict), parser.isSet(diff), siteUrl, parser.isSet(flatten)});
 }
 
 } // namespace

@@ -136,6 +136,7 @@ private slots:
     void importLeavesOutWhatItCannotRead();
     void batchDiff_data();
     void batchDiff();
+    void batchChainsAndLoops();
     void cleanupTestCase();
 
 private:
@@ -1119,6 +1120,61 @@ void tst_CommandLine::batchDiff()
     const Run added = Brevasto(QStringList{u"--batch"_s, after, u"--out"_s, fresh, u"--diff"_s} + format);
     QVERIFY2(added.out.endsWith("3 added, 0 changed, 0 removed, 0 the same\n"), added.out.constData());
     QVERIFY(!QFileInfo::exists(fresh));
+}
+
+void tst_CommandLine::batchChainsAndLoops()
+{
+    // Where the pages are published, links that lead to the site itself are followed as a
+    // browser follows them: resolved on the row's own page, the host in any case, the
+    // default port, the query and fragment aside.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "name,link\n"
+                   "a,https://example.com/go/b.php\n"
+                   "b,https://example.com/go/c.php?x=1\n"
+                   "c,https://shop.example/final\n"
+                   "x,https://example.com/go/y.php\n"
+                   "y,https://EXAMPLE.com:443/go/x.php#f\n"
+                   "z,/go/x.php\n"
+                   "self,self.php\n"
+                   "elsewhere,https://example.com/other/a.php\n"
+                   "plain,https://example.com/go/b\n"_ba);
+    const QString out = dir.filePath(u"pages"_s);
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--site"_s, u"https://example.com/go/"_s});
+    QCOMPARE(run.err,
+             "brevasto: line 2: warning: a chain of redirects, a -> b -> c (--flatten writes where it "
+             "ends, https://shop.example/final)\n"
+             "brevasto: line 3: warning: a chain of redirects, b -> c (--flatten writes where it ends, "
+             "https://shop.example/final)\n"
+             "brevasto: line 5: a loop of redirects, x -> y -> x: visitors would never land\n"
+             "brevasto: line 6: a loop of redirects, x -> y -> x: visitors would never land\n"
+             "brevasto: line 7: a loop of redirects, z -> x -> y -> x: visitors would never land\n"
+             "brevasto: line 8: a loop of redirects, self -> self: visitors would never land\n"_ba);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QDir(out).entryList(QDir::Files),
+             QStringList({u"a.php"_s, u"b.php"_s, u"c.php"_s, u"elsewhere.php"_s, u"plain.php"_s}));
+    QVERIFY(ReadFile(out + u"/a.php"_s).contains("$URL=\"https://example.com/go/b.php\";"));
+
+    const QString rules = dir.filePath(u"rules"_s);
+    const Run flat = Brevasto({u"--batch"_s, csv, u"--out"_s, rules, u"--site"_s, u"https://example.com/go"_s,
+                               u"--flatten"_s, u"--format"_s, u"nginx"_s});
+    // Rules have no extension: the links to NAME.php lead nowhere of theirs, but one to
+    // /go/b leads to b's rule, which is written with where its chain ends.
+    const QByteArray relative =
+        "a server sends a rule's link on as it stands only when it begins with http:// or "
+        "https://; it would take this one for an address on your own site\n";
+    QCOMPARE(flat.err,
+             "brevasto: line 7: " + relative + "brevasto: line 8: " + relative
+                 + "brevasto: line 10: the chain of redirects plain -> b is written as where it ends, "
+                   "https://example.com/go/c.php?x=1\n");
+    QVERIFY(ReadFile(rules + u"/redirects.conf"_s)
+                .contains("location = \"/plain\" {\n    return 302 \"https://example.com/go/c.php?x=1\";"));
+
+    // Without --site nothing changes; --flatten alone, or a site that is no address, is a
+    // usage error.
+    QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, dir.filePath(u"other"_s)}).exitCode, 0);
+    QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--flatten"_s}).exitCode, 2);
+    QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--site"_s, u"example.com"_s}).exitCode, 2);
 }
 
 void tst_CommandLine::cleanupTestCase()
