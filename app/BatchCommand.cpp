@@ -73,6 +73,10 @@ int BatchCommand::execute(const Console &console)
         }
         readFrom = copy.fileName();
     }
+    // Host and folder, as rules that name them write them.
+    const std::string site =
+        m.site.isEmpty() ? std::string()
+                         : (m.site.host(QUrl::FullyEncoded) + m.site.path(QUrl::FullyEncoded)).toStdString();
     const Stamp stamp = StampOf(readFrom);
     std::optional<SiteChains> chains;
     if (!m.site.isEmpty())
@@ -80,7 +84,7 @@ int BatchCommand::execute(const Console &console)
     SeenNames seen;
     std::vector<bool> passed; // by line: the rows the first reading found no problem with
     {
-        BatchRows rows(readFrom, m.type, m.rules, m.options, m.csvPath);
+        BatchRows rows(readFrom, m.type, m.rules, m.options, m.csvPath, site);
         BatchRow row;
         if (!rows.open()) {
             console.complain(rows.error());
@@ -134,7 +138,7 @@ int BatchCommand::execute(const Console &console)
     QDir out(m.outPath);
     std::optional<BatchDiff> diff;
     if (m.diff) {
-        diff.emplace(console, m.type, m.rules, m.outPath);
+        diff.emplace(console, m.type, m.rules, m.outPath, site);
         if (QString error; !diff->begin(error)) {
             console.complain(error);
             return Failure;
@@ -143,7 +147,7 @@ int BatchCommand::execute(const Console &console)
         console.complain(QStringLiteral("cannot create the folder %1").arg(m.outPath));
         return Failure;
     }
-    BatchRows rows(readFrom, m.type, m.rules, m.options, m.csvPath);
+    BatchRows rows(readFrom, m.type, m.rules, m.options, m.csvPath, site);
     rows.skipChecksOf(
         [&passed](int line) { return std::size_t(line) < passed.size() && passed[std::size_t(line)]; });
     if (StampOf(readFrom) != stamp || !rows.open()) {
@@ -230,7 +234,7 @@ int BatchCommand::execute(const Console &console)
             } else {
                 rulesFile.write(m.rules->separator);
             }
-            rulesFile.write(Rule(m.rules->format, View(row.name), View(row.link), row.options));
+            rulesFile.write(Rule(m.rules->format, View(row.name), View(row.link), row.options, site));
             ++written;
             continue;
         }

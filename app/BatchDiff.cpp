@@ -39,11 +39,13 @@ QByteArray PhpPageLink(const QByteArray &page)
 
 } // namespace
 
-BatchDiff::BatchDiff(const Console &console, PageType type, const RulesKind *rules, const QString &folder)
+BatchDiff::BatchDiff(const Console &console, PageType type, const RulesKind *rules, const QString &folder,
+                     const std::string &site)
     : m_console(console)
     , m_type(type)
     , m_rules(rules)
     , m_folder(folder)
+    , m_site(site)
 {}
 
 bool BatchDiff::begin(QString &error)
@@ -83,10 +85,10 @@ void BatchDiff::row(const BatchRow &row)
     m_given.insert(row.name);
     if (m_rules) {
         // The new rule as a server would read it: written, then read back as the old one is.
-        const QByteArray text =
-            QByteArray(m_rules->head.data(), qsizetype(m_rules->head.size()))
-            + QByteArray::fromStdString(Rule(m_rules->format, View(row.name), View(row.link), row.options))
-            + QByteArray(m_rules->tail.data(), qsizetype(m_rules->tail.size()));
+        const QByteArray text = QByteArray(m_rules->head.data(), qsizetype(m_rules->head.size()))
+                                + QByteArray::fromStdString(Rule(m_rules->format, View(row.name),
+                                                                 View(row.link), row.options, m_site))
+                                + QByteArray(m_rules->tail.data(), qsizetype(m_rules->tail.size()));
         const ReadRules read = ReadRulesFile(m_rules->format, text);
         const ReadRule now = read.rules.value(0);
         const auto old = m_old.constFind(row.name);

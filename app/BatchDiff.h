@@ -16,7 +16,8 @@ class BatchDiff
 {
 public:
     // `rules`: the rules file of that format in `folder`, or none for pages of `type`.
-    BatchDiff(const Console &console, PageType type, const RulesKind *rules, const QString &folder);
+    BatchDiff(const Console &console, PageType type, const RulesKind *rules, const QString &folder,
+              const std::string &site = {});
 
     // Reads what stands in the folder; false with the reason when it cannot be read.
     bool begin(QString &error);
@@ -31,6 +32,7 @@ private:
     PageType m_type;
     const RulesKind *m_rules;
     QString m_folder;
+    std::string m_site;
     QString m_rulesPath;
     QHash<QByteArray, ReadRule> m_old; // the rules file's redirects, by name
     QList<QByteArray> m_oldOrder;

@@ -61,12 +61,13 @@ QString NameProblem(const QByteArray &bytes, const QString &extension)
 }
 
 BatchRows::BatchRows(const QString &path, PageType type, const RulesKind *rules, const PageOptions &options,
-                     const QString &shownAs)
+                     const QString &shownAs, const std::string &site)
     : m_path(shownAs.isEmpty() ? path : shownAs)
     , m_type(type)
     , m_rules(rules)
     , m_options(options)
     , m_extension(rules ? QString() : QString::fromLatin1(KindOf(type).extension))
+    , m_site(site)
     , m_file(path, {"name", "link"})
 {}
 
@@ -151,7 +152,7 @@ bool BatchRows::next(BatchRow &row)
             return true;
         if (row.problem.isEmpty())
             row.problem = QString::fromStdString(
-                m_rules ? RuleProblem(m_rules->format, View(row.name), View(row.link), row.options)
+                m_rules ? RuleProblem(m_rules->format, View(row.name), View(row.link), row.options, m_site)
                         : OptionsProblem(m_type, row.options));
         if (row.problem.isEmpty())
             row.problem = NameProblem(row.name, m_extension);

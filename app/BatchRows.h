@@ -29,7 +29,7 @@ public:
     // `rules`: the rules format written, or none for pages of `type`. `shownAs`: the name
     // messages give the file, when it is read from a copy.
     BatchRows(const QString &path, PageType type, const RulesKind *rules, const PageOptions &options,
-              const QString &shownAs = {});
+              const QString &shownAs = {}, const std::string &site = {});
 
     // False with error() when the file cannot be read.
     bool open();
@@ -51,6 +51,7 @@ private:
     const RulesKind *m_rules;
     PageOptions m_options;
     QString m_extension;
+    std::string m_site; // host and folder, for rules that name them
     CsvFile m_file;
     qsizetype m_nameAt = 0;
     qsizetype m_linkAt = 1;

@@ -99,7 +99,8 @@ struct OwnOptions
             "of pages: htaccess (Apache's .htaccess), nginx (redirects.conf, to include in a server "
             "block), netlify (_redirects), caddy (redirects.caddy, to import in a site block), "
             "cloudflare (Cloudflare Pages' _redirects, 2000 rules at most), vercel (vercel.json, "
-            "2048 rules at most) or firebase (firebase.json, 301 or 302 only)."),
+            "2048 rules at most), firebase (firebase.json, 301 or 302 only) or cloudflare-bulk "
+            "(bulk-redirects.csv, a list for Cloudflare's bulk redirects, with --site)."),
         QStringLiteral("FORMAT")};
     const QCommandLineOption forwardQuery{
         QStringLiteral("forward-query"),
@@ -340,8 +341,13 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
         // The folder the names stand in.
         if (!siteUrl.path().endsWith(u'/'))
             siteUrl.setPath(siteUrl.path() + u'/');
+        if (siteUrl.port() >= 0 && rules && rules->format == RulesFormat::CloudflareBulk)
+            return usage(
+                QStringLiteral("Cloudflare's bulk redirects match no port: give --site without one"));
     } else if (parser.isSet(flatten)) {
         return usage(QStringLiteral("--flatten goes with --site URL"));
+    } else if (rules && rules->format == RulesFormat::CloudflareBulk) {
+        return usage(QStringLiteral("--format cloudflare-bulk needs --site URL: its sources name the host"));
     }
     return std::make_unique<BatchCommand>(
         BatchCommand::Settings{*pageType, rules, options, QFile::decodeName(Bytes(parser.value(batch))),

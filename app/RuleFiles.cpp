@@ -1,5 +1,7 @@
 #include "RuleFiles.h"
 
+#include "Csv.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -612,6 +614,44 @@ void ReadJson(RulesFormat format, const QByteArray &text, ReadRules &read)
     }
 }
 
+// Cloudflare's bulk redirect list: rows SOURCE,TARGET[,STATUS,PRESERVE_QUERY_STRING,
+// INCLUDE_SUBDOMAINS,SUBPATH_MATCHING,PRESERVE_PATH_SUFFIX]; the source a host and a path.
+void ReadBulkList(const QByteArray &text, ReadRules &read)
+{
+    for (const CsvRecord &record : ParseCsv(text)) {
+        const auto skip = [&](const QString &why) { read.skipped += {record.line, why}; };
+        if (!record.error.isEmpty()) {
+            skip(record.error);
+            continue;
+        }
+        if (record.fields.size() == 1 && record.fields[0].trimmed().isEmpty())
+            continue;
+        const QByteArrayList &fields = record.fields;
+        if (fields.size() < 2) {
+            skip(QStringLiteral("a row without a target"));
+            continue;
+        }
+        QByteArray source = fields[0];
+        for (const QByteArrayView scheme : {"https://", "http://"})
+            if (source.startsWith(scheme))
+                source.remove(0, scheme.size());
+        // The name is the path's last segment; the host and the folder are --site's.
+        const qsizetype slash = source.lastIndexOf('/');
+        const std::optional<QByteArray> name =
+            source.indexOf('/') > 0 ? NameOfPath(source.mid(slash), true) : std::nullopt;
+        const int status = fields.value(2).trimmed().isEmpty() ? 301 : fields[2].trimmed().toInt();
+        const auto on = [&](qsizetype at) { return fields.value(at).trimmed().toLower() == "true"; };
+        if (on(5) || on(6))
+            skip(QStringLiteral("a redirect of every path under one"));
+        else if (!name)
+            skip(QStringLiteral("a source that is no one name"));
+        else if (!IsRedirectStatus(status))
+            skip(QStringLiteral("a redirect with the status %1").arg(status));
+        else
+            read.rules += {*name, fields[1], status, record.line};
+    }
+}
+
 } // namespace
 
 const RulesKind *FormatOfFile(const QString &path)
@@ -649,6 +689,9 @@ ReadRules ReadRulesFile(RulesFormat format, const QByteArray &text)
     case RulesFormat::Vercel:
     case RulesFormat::Firebase:
         ReadJson(format, text, read);
+        break;
+    case RulesFormat::CloudflareBulk:
+        ReadBulkList(text, read);
         break;
     }
     return read;

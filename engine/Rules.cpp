@@ -155,6 +155,35 @@ std::string JsonString(std::string_view text)
     return quoted + '"';
 }
 
+// A name as browsers send it in a path: what they percent-encode there, encoded (and "%",
+// which they leave, so that the name reads back as it is).
+std::string BrowserPath(std::string_view name)
+{
+    std::string path;
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code <= 0x20 || code >= 0x7F || std::string_view("\"#<>?`{}%").find(c) != std::string_view::npos)
+            path += PercentEncoded(std::string_view(&c, 1));
+        else
+            path += c;
+    }
+    return path;
+}
+
+// A CSV field, quoted where it holds a comma, a quote or a line break.
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted(1, '"');
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 // Vercel's source is a path-to-regexp pattern (version 6) matched against the path as
 // browsers send it: what they percent-encode in a path is written so, and what the
 // pattern would read as a parameter, a group, a modifier or an escape is escaped.
@@ -279,7 +308,7 @@ std::string RulesOptionsProblem(const PageOptions &options)
 }
 
 std::string RuleProblem(RulesFormat format, std::string_view name, std::string_view rawLink,
-                        const PageOptions &options)
+                        const PageOptions &options, std::string_view site)
 {
     // A line break in a name would end the rule and start another of the name's making.
     if (name.empty())
@@ -326,6 +355,18 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
         if (link.find('`') != std::string::npos && link.find('\\') != std::string::npos)
             return "Caddy has no way to write a link that holds both a backtick and a backslash";
         break;
+    case RulesFormat::CloudflareBulk: {
+        if (site.empty())
+            return "Cloudflare's bulk redirects name the host: give --site";
+        if (Status(options) == 303)
+            return "Cloudflare's bulk redirects have the statuses 301, 302, 307 and 308";
+        constexpr std::size_t longest = 32 * 1024;
+        if (const std::size_t length = std::max(site.size() + BrowserPath(name).size(), link.size());
+            length > longest)
+            return "Cloudflare reads source and target URLs of " + std::to_string(longest)
+                   + " bytes at most, and this rule's is " + std::to_string(length);
+        break;
+    }
     case RulesFormat::Firebase:
         if (Status(options) != 301 && Status(options) != 302)
             return "Firebase Hosting redirects with 301 or 302 only";
@@ -357,7 +398,7 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
 }
 
 std::string Rule(RulesFormat format, std::string_view name, std::string_view rawLink,
-                 const PageOptions &options)
+                 const PageOptions &options, std::string_view site)
 {
     const std::string link = RuleLink(rawLink, options);
     const std::string status = std::to_string(Status(options));
@@ -399,6 +440,11 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
         return matcher + " path_regexp " + CaddyPattern(name) + "\nredir " + matcher + ' ' + CaddyTarget(link)
                + ' ' + status + '\n';
     }
+    case RulesFormat::CloudflareBulk:
+        // Source (host and path, which matches both schemes), target, status, and the
+        // switches off: the visitor's query left out, no subdomains, no subpaths.
+        return CsvField(std::string(site) + BrowserPath(name)) + ',' + CsvField(link) + ',' + status
+               + ",false,false,false,false\n";
     case RulesFormat::Firebase:
         return "      { \"regex\": " + JsonString(FirebasePattern(name))
                + ", \"destination\": " + JsonString(link) + ", \"type\": " + status + " }";

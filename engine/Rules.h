@@ -10,7 +10,7 @@ namespace brevasto {
 
 // Server rules instead of pages: one file that sends /NAME to each link, for a publisher
 // whose server redirects by itself.
-enum class RulesFormat { Htaccess, Nginx, Netlify, Caddy, Cloudflare, Vercel, Firebase };
+enum class RulesFormat { Htaccess, Nginx, Netlify, Caddy, Cloudflare, Vercel, Firebase, CloudflareBulk };
 
 struct RulesKind
 {
@@ -26,7 +26,7 @@ struct RulesKind
     std::string_view tail = {};
 };
 
-inline constexpr std::array<RulesKind, 7> RulesKinds = {{
+inline constexpr std::array<RulesKind, 8> RulesKinds = {{
     {RulesFormat::Htaccess, "htaccess", ".htaccess",
      "# Redirects made by Brevasto, for Apache with mod_rewrite: the .htaccess of the folder the\n"
      "# names are under (AllowOverride FileInfo), or its <Directory> block.\n"
@@ -54,6 +54,8 @@ inline constexpr std::array<RulesKind, 7> RulesKinds = {{
      {},
      ",\n",
      "\n    ]\n  }\n}\n"},
+    // A list to import in the dashboard: no header row, no comments.
+    {RulesFormat::CloudflareBulk, "cloudflare-bulk", "bulk-redirects.csv", ""},
 }};
 
 // The format with this name, or none.
@@ -79,13 +81,15 @@ std::string RulesOptionsProblem(const PageOptions &options);
 
 // Why a rule cannot send /name to this link with these options in this format, in a
 // phrase, or an empty string; RulesOptionsProblem's reasons included.
+// `site`: where the names are published, host and folder ("example.com/go/"), for a
+// format whose rules name it.
 std::string RuleProblem(RulesFormat format, std::string_view name, std::string_view rawLink,
-                        const PageOptions &options);
+                        const PageOptions &options, std::string_view site = {});
 
 // The rule's lines, each ending in a line feed: the link trimmed, cleaned, tagged and
 // pure ASCII (as a browser would send it), written as the format needs it; the status
 // given, or 302 as the PHP page's.
 std::string Rule(RulesFormat format, std::string_view name, std::string_view rawLink,
-                 const PageOptions &options);
+                 const PageOptions &options, std::string_view site = {});
 
 } // namespace brevasto

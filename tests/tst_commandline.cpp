@@ -272,8 +272,11 @@ void tst_CommandLine::usageErrors_data()
         << "the standard page has no script to forward the visitor's query";
     QTest::newRow("unknown rules format")
         << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"--format"_s, u"lighttpd"_s}
-        << "unknown rules format \"lighttpd\": use htaccess, nginx, netlify, caddy, cloudflare, vercel or "
-           "firebase";
+        << "unknown rules format \"lighttpd\": use htaccess, nginx, netlify, caddy, cloudflare, vercel, "
+           "firebase or cloudflare-bulk";
+    QTest::newRow("bulk redirects without a site")
+        << QStringList{u"--batch"_s, u"f.csv"_s, u"--out"_s, u"d"_s, u"--format"_s, u"cloudflare-bulk"_s}
+        << "--format cloudflare-bulk needs --site URL";
     QTest::newRow("rules without batch")
         << QStringList{u"--print"_s, u"--format"_s, u"nginx"_s, u"http://a/"_s}
         << "--format goes with --batch";

@@ -205,11 +205,12 @@ void tst_RuleFiles::roundTrip()
     bool first = true;
     for (const auto &[name, link] : rows) {
         const brevasto::PageOptions options{.status = 301};
-        if (!brevasto::RuleProblem(kind.format, View(name), View(link), options).empty())
+        if (!brevasto::RuleProblem(kind.format, View(name), View(link), options, "example.com/").empty())
             continue;
         if (!std::exchange(first, false))
             text += QByteArray(kind.separator.data(), qsizetype(kind.separator.size()));
-        text += QByteArray::fromStdString(brevasto::Rule(kind.format, View(name), View(link), options));
+        text += QByteArray::fromStdString(
+            brevasto::Rule(kind.format, View(name), View(link), options, "example.com/"));
         // How each server's rule carries a link it must change to carry at all.
         QByteArray sent = link;
         if (kind.format == brevasto::RulesFormat::Htaccess)
@@ -244,6 +245,7 @@ void tst_RuleFiles::formatOfFile()
     QCOMPARE(named(u"public/_redirects"_s), u"netlify"_s);
     QCOMPARE(named(u"vercel.json"_s), u"vercel"_s);
     QCOMPARE(named(u"firebase.json"_s), u"firebase"_s);
+    QCOMPARE(named(u"bulk-redirects.csv"_s), u"cloudflare-bulk"_s);
     QCOMPARE(named(u"links.csv"_s), QString());
 }
 

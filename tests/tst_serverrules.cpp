@@ -41,7 +41,7 @@ const struct
     {"quotes and backslashes", "quotes", "https://shop.example/a\"b\\c'd?e=\"\\\\\"", 308, {},
      "https://shop.example/a\"b\\c'd?e=\"\\\\\"", "firebase", "https://shop.example/a%22b\\c'd?e=%22\\\\%22"},
     {"what the servers would expand", "expand", "https://shop.example/$1/%1/${x}/%{HTTP_HOST}?y=$z&w=${", 303, {},
-     "https://shop.example/$1/%1/${x}/%{HTTP_HOST}?y=$z&w=${", "nginx firebase"},
+     "https://shop.example/$1/%1/${x}/%{HTTP_HOST}?y=$z&w=${", "nginx firebase cloudflare-bulk"},
     // Blanks go as %20 into Apache's rule, as browsers send them anyway.
     {"blanks", "blanks", "  https://shop.example/a b?q=c  d \t", 0, {}, "https://shop.example/a b?q=c  d", "",
      "https://shop.example/a%20b?q=c%20%20d"},
@@ -100,14 +100,14 @@ const struct
     {"a scheme in capitals", "caps", "HTTPS://shop.example/Up", 0, {}, "https://shop.example/Up"},
     // Servers take a link that does not begin with scheme:// for a path on the publisher's
     // site (Apache with the server's folder before it); browsers open these elsewhere.
-    {"no slashes after the scheme", "noslash", "https:evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
-    {"backslashes after the scheme", "backslash", "https:\\\\evil.example\\x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
-    {"one slash after the scheme", "oneslash", "http:/evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
-    {"a dot path after one slash", "dots", "https:/../x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
-    {"javascript", "script", "javascript:alert(1)", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
-    {"data", "data", "data:text/html,x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
-    {"a quote first", "quote", "\"https://evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
-    {"protocol-relative", "relative", "//evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase"},
+    {"no slashes after the scheme", "noslash", "https:evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"backslashes after the scheme", "backslash", "https:\\\\evil.example\\x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"one slash after the scheme", "oneslash", "http:/evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"a dot path after one slash", "dots", "https:/../x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"javascript", "script", "javascript:alert(1)", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"data", "data", "data:text/html,x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"a quote first", "quote", "\"https://evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"protocol-relative", "relative", "//evil.example/x", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
     // clang-format on
 };
 
@@ -118,6 +118,9 @@ brevasto::PageOptions Options(int row)
         options.tags.push_back({Rows[row].tags[i].toStdString(), Rows[row].tags[i + 1].toStdString()});
     return options;
 }
+
+// Where the names are published, for the rules that name it.
+constexpr std::string_view Site = "example.com/go/";
 
 std::string_view View(const QByteArray &bytes)
 {
@@ -192,19 +195,20 @@ void tst_ServerRules::initTestCase()
     // Cloudflare both read a _redirects file: each gets a folder of its own.)
     for (const brevasto::RulesKind &kind : brevasto::RulesKinds) {
         const QString format = QString::fromLatin1(kind.name);
-        const bool lines = kind.fileName == "_redirects";
+        const bool lines =
+            kind.fileName == "_redirects" || kind.format == brevasto::RulesFormat::CloudflareBulk;
         QByteArray text(kind.head.data(), qsizetype(kind.head.size()));
         for (int row = 0; row < int(std::size(Rows)); ++row) {
             const bool refused = QByteArray(Rows[row].refusedBy).split(' ').contains(kind.name.data());
-            const std::string problem =
-                brevasto::RuleProblem(kind.format, View(Rows[row].name), View(Rows[row].link), Options(row));
+            const std::string problem = brevasto::RuleProblem(kind.format, View(Rows[row].name),
+                                                              View(Rows[row].link), Options(row), Site);
             QVERIFY2(problem.empty() != refused, qPrintable(format + u": "_s + QLatin1String(Rows[row].row)));
             if (lines && refused)
                 m_lines[format] += QByteArray(); // keeps the lines in step with the rows
             if (refused)
                 continue;
             const QByteArray rule = QByteArray::fromStdString(
-                brevasto::Rule(kind.format, View(Rows[row].name), View(Rows[row].link), Options(row)));
+                brevasto::Rule(kind.format, View(Rows[row].name), View(Rows[row].link), Options(row), Site));
             if (text.size() > qsizetype(kind.head.size()))
                 text += QByteArray(kind.separator.data(), qsizetype(kind.separator.size()));
             text += rule;
@@ -282,7 +286,7 @@ void tst_ServerRules::redirectLines_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("row");
-    for (const char *format : {"netlify", "cloudflare"})
+    for (const char *format : {"netlify", "cloudflare", "cloudflare-bulk"})
         for (int row = 0; row < int(std::size(Rows)); ++row)
             if (!QByteArray(Rows[row].refusedBy).split(' ').contains(format))
                 QTest::addRow("%s, %s", format, Rows[row].row) << QString::fromLatin1(format) << row;
@@ -301,6 +305,31 @@ void tst_ServerRules::redirectLines()
     QVERIFY(!lines.isEmpty());
     const QByteArray line = lines.value(row);
     QVERIFY2(line.endsWith('\n') && line.count('\n') == 1, line.constData());
+    if (format == u"cloudflare-bulk"_s) {
+        // SOURCE,TARGET,STATUS and four switches off, with RFC 4180 quotes where a URL holds
+        // a comma or a quote; the source is the host and folder of --site and the name as
+        // browsers ask for it.
+        QList<QByteArray> fields{{}};
+        bool quoted = false;
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"' && quoted && i + 2 < line.size() && line[i + 1] == '"')
+                fields.last() += line[++i];
+            else if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted)
+                fields += QByteArray();
+            else
+                fields.last() += c;
+        }
+        QCOMPARE(fields.size(), 7);
+        QVERIFY(fields[0].startsWith("example.com/go/"));
+        QCOMPARE(QByteArray::fromPercentEncoding(fields[0].mid(15)), Rows[row].name);
+        QCOMPARE(fields[1], Rows[row].location);
+        QCOMPARE(fields[2], QByteArray::number(Rows[row].status ? Rows[row].status : 302));
+        QCOMPARE(fields.mid(3), QList<QByteArray>(4, "false"));
+        return;
+    }
     if (format == u"cloudflare"_s)
         QVERIFY(line.size() - 1 <= 1000);
     const QList<QByteArray> fields = line.simplified().split(' ');

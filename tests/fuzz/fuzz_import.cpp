@@ -43,11 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const brevasto::PageOptions options{.status = 301};
     for (const brevasto::RulesKind &kind : brevasto::RulesKinds) {
-        if (!brevasto::RuleProblem(kind.format, name, link, options).empty())
+        if (!brevasto::RuleProblem(kind.format, name, link, options, "example.com/go/").empty())
             continue;
-        const QByteArray text = QByteArray(kind.head.data(), qsizetype(kind.head.size()))
-                                + QByteArray::fromStdString(brevasto::Rule(kind.format, name, link, options))
-                                + QByteArray(kind.tail.data(), qsizetype(kind.tail.size()));
+        const QByteArray text =
+            QByteArray(kind.head.data(), qsizetype(kind.head.size()))
+            + QByteArray::fromStdString(brevasto::Rule(kind.format, name, link, options, "example.com/go/"))
+            + QByteArray(kind.tail.data(), qsizetype(kind.tail.size()));
         const brevasto::ReadRules read = brevasto::ReadRulesFile(kind.format, text);
         Check(read.error.isEmpty() && read.skipped.isEmpty() && read.rules.size() == 1);
         const brevasto::ReadRule &rule = read.rules.constFirst();

@@ -248,6 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(rest.substr(first + 1, second - first - 1) == Replaced(sent, ' ', "%20"));
             break;
         }
+        case brevasto::RulesFormat::CloudflareBulk:
+            break; // refused without --site's host; its lines are read back by fuzz_import
         case brevasto::RulesFormat::Firebase: {
             Check(rest.starts_with("      { \"regex\": \""));
             rest.remove_prefix(18);
