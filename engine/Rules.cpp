@@ -387,6 +387,15 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
         break;
     }
     case RulesFormat::Cloudflare: {
+        if (name.find_first_of(":*") != std::string_view::npos)
+            return "Cloudflare Pages reads \":\" and \"*\" in a source as a placeholder or a splat, with no "
+                   "way "
+                   "to write them as they are";
+        if (name.find('^') != std::string_view::npos)
+            return "Cloudflare Pages matches no source that holds \"^\"";
+        // It sends the link without a "?" that ends it.
+        if (link.ends_with('?') || link.find("?#") != std::string::npos)
+            return "Cloudflare Pages drops a \"?\" with nothing after it from a rule's link";
         constexpr std::size_t longest = 1000;
         if (const std::size_t length = Rule(format, name, rawLink, options).size() - 1; length > longest)
             return "Cloudflare Pages reads redirects of " + std::to_string(longest)
@@ -454,9 +463,9 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
                + ", \"destination\": " + JsonString(link) + ", \"statusCode\": " + status + " }";
     case RulesFormat::Cloudflare: {
         // As Netlify's, without "!": Cloudflare applies every rule even where a file of the
-        // name is there.
+        // name is there. It matches the path as browsers send it, byte for byte.
         std::string rule(1, '/');
-        rule += PercentEncoded(name);
+        rule += BrowserPath(name);
         rule += ' ';
         for (const char c : link)
             rule += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);

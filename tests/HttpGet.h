@@ -27,7 +27,22 @@ inline Response Get(quint16 port, const QByteArray &path)
         return response;
     socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     QDeadlineTimer deadline(LoopbackServer::WaitMs);
-    while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
+    // Until the server closes, or the answer is whole by its own length (a server of
+    // Node.js keeps the connection open).
+    const auto whole = [&response] {
+        const qsizetype end = response.raw.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QByteArray head = response.raw.left(end).toLower();
+        const qsizetype length = head.indexOf("\ncontent-length:");
+        if (length >= 0)
+            return response.raw.size() - end - 4
+                   >= head.mid(length + 16, head.indexOf('\n', length + 1) - length - 16)
+                          .trimmed()
+                          .toLongLong();
+        return head.contains("\ntransfer-encoding: chunked") && response.raw.endsWith("0\r\n\r\n");
+    };
+    while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired() && !whole()) {
         socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         response.raw += socket.readAll();
     }

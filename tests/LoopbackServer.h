@@ -54,6 +54,7 @@ protected:
 
             m_process.setProcessChannelMode(QProcess::MergedChannels);
             m_process.setProcessEnvironment(environment);
+            m_process.setWorkingDirectory(m_workingDirectory);
             m_process.setChildProcessModifier([ownGroup] {
                 if (ownGroup)
                     ::setpgid(0, 0);
@@ -62,7 +63,7 @@ protected:
             m_process.start(program, arguments(port));
             if (!m_process.waitForStarted(WaitMs))
                 return m_process.errorString();
-            QDeadlineTimer deadline(WaitMs);
+            QDeadlineTimer deadline(m_startMs);
             while (!deadline.hasExpired() && m_process.state() == QProcess::Running && !listening(port))
                 QTest::qWait(50);
             if (m_process.state() == QProcess::Running && listening(port)) {
@@ -84,4 +85,8 @@ private:
 
     QProcess m_process;
     quint16 m_port = 0;
+
+protected:
+    int m_startMs = WaitMs;     // how long the server may take to listen
+    QString m_workingDirectory; // where it runs; the test's own when empty
 };

@@ -1,9 +1,10 @@
 // The rules files of --batch --format in the servers they are for: Apache reads the
 // .htaccess (mod_rewrite), nginx includes its file and Caddy imports its own, all on the
 // loopback interface, and each must send /NAME exactly to the link with the row's status.
-// The _redirects files of Netlify and Cloudflare Pages are read back by their documented
-// syntax; vercel.json by Vercel's own routing code; firebase.json by the server of
-// Firebase's hosting emulator.
+// Cloudflare Pages' own local server (wrangler) serves its _redirects, and the server of
+// Firebase's hosting emulator its firebase.json; Vercel's own routing code reads
+// vercel.json; Netlify's _redirects and Cloudflare's bulk list are read back by their
+// documented syntax.
 
 #include "ApacheServer.h"
 #include "CaddyServer.h"
@@ -13,6 +14,7 @@
 #include "Needs.h"
 #include "NginxServer.h"
 #include "Rules.h"
+#include "WranglerServer.h"
 
 #include <QtTest>
 
@@ -50,7 +52,9 @@ const struct
     {"a name with a blank and an accent", "my caf\xC3\xA9", "https://shop.example/cafe", 0, {},
      "https://shop.example/cafe"},
     {"a name of regular expression characters", "a.b(c)+[d]^{2}$", "https://shop.example/regex", 0, {},
-     "https://shop.example/regex"},
+     "https://shop.example/regex", "cloudflare"},
+    {"a name of regular expression characters but ^", "a.b(c)+[d]{2}$|x", "https://shop.example/regex2", 0, {},
+     "https://shop.example/regex2"},
     // Firebase Hosting's decoding of the path fails at a "%" that begins no escape, and
     // Vercel's patterns match the path a browser sends, where "%" may begin one.
     {"a name with quotes and a percent sign", "say \"100%\" 'now'", "https://shop.example/quotes", 0, {},
@@ -80,7 +84,8 @@ const struct
      "https://shop.example/{$HOME}", "nginx caddy"},
     {"a backtick", "tick", "https://shop.example/a`b?c=\"d\"", 0, {}, "https://shop.example/a`b?c=\"d\"", "", "https://shop.example/a`b?c=%22d%22"},
     {"a backtick and a backslash", "tick2", "https://shop.example/a`b\\", 0, {}, "https://shop.example/a`b\\", "caddy"},
-    {"a name of wildcards", "star*?", "https://shop.example/star", 0, {}, "https://shop.example/star"},
+    // Cloudflare Pages reads "*" as a splat and ":" as a placeholder, with no escape.
+    {"a name of wildcards", "star*?", "https://shop.example/star", 0, {}, "https://shop.example/star", "cloudflare"},
     // Vercel reads ":name" and "(" in a destination's path and query values as parts of the
     // source, and refuses the file; a colon before anything else is a colon.
     {"a parameter in the path", "colon", "https://shop.example/wiki/A:B", 0, {}, "https://shop.example/wiki/A:B",
@@ -92,7 +97,7 @@ const struct
      "https://shop.example:8443/p?t=10:&u=:"},
     // A pattern's end after it would make "{$" of it, which Caddy reads as a variable.
     {"a name ending in a brace", "brace{", "https://shop.example/brace", 0, {}, "https://shop.example/brace"},
-    {"a bare ? at the end", "bare", "https://shop.example/x?", 0, {}, "https://shop.example/x?", "htaccess"},
+    {"a bare ? at the end", "bare", "https://shop.example/x?", 0, {}, "https://shop.example/x?", "htaccess cloudflare"},
     // mod_rewrite drops one "&" that ends a query; the rule keeps it all the same.
     {"a query ending in &", "amp", "https://shop.example/p?a=1&", 0, {}, "https://shop.example/p?a=1&"},
     {"a query of & alone", "amp2", "https://shop.example/p?&", 0, {}, "https://shop.example/p?&"},
@@ -125,6 +130,21 @@ constexpr std::string_view Site = "example.com/go/";
 std::string_view View(const QByteArray &bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+// The path a browser asks for, following a link to /NAME: what it percent-encodes in a
+// path encoded, and "%" as %25 (a link written for the name says so).
+QByteArray BrowserPath(const QByteArray &name)
+{
+    QByteArray path(1, '/');
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code <= 0x20 || code >= 0x7F || QByteArrayView("\"#<>?`{}%").contains(c))
+            path += '%' + QByteArray::number(code, 16).toUpper().rightJustified(2, '0');
+        else
+            path += c;
+    }
+    return path;
 }
 
 // Where Firebase's hosting emulator sends a visitor for a link: the visitor's query put
@@ -168,7 +188,9 @@ private:
             return m_apache.port();
         if (server == u"nginx"_s)
             return m_nginx.port();
-        return server == u"caddy"_s ? m_caddy.port() : m_firebase.port();
+        if (server == u"caddy"_s)
+            return m_caddy.port();
+        return server == u"firebase"_s ? m_firebase.port() : m_wrangler.port();
     }
     QString errorLog(const QString &server) const
     {
@@ -184,6 +206,8 @@ private:
     NginxServer m_nginx;
     CaddyServer m_caddy;
     FirebaseServer m_firebase;
+    WranglerServer m_wrangler;
+    QHash<int, QByteArray> m_whatwg;        // each row's location as a browser's URL parser writes it
     QHash<QString, QString> m_failures;     // why a server does not run, by format
     QHash<QString, QByteArrayList> m_lines; // the lines of each _redirects file, by row
 };
@@ -225,13 +249,30 @@ void tst_ServerRules::initTestCase()
     m_failures[u"caddy"_s] = m_caddy.start(m_root.path(), m_root.filePath(u"redirects.caddy"_s));
     m_failures[u"firebase"_s] = m_firebase.start(QStringLiteral(BREVASTO_NPM_TOOLS),
                                                  m_root.filePath(u"firebase.json"_s), m_root.path());
+    m_failures[u"cloudflare"_s] =
+        m_wrangler.start(QStringLiteral(BREVASTO_NPM_TOOLS), m_root.filePath(u"cloudflare"_s));
+    if (m_failures[u"cloudflare"_s].isEmpty()) {
+        // Each link as a browser's URL parser writes it.
+        QProcess node;
+        node.start(QStandardPaths::findExecutable(u"node"_s),
+                   {u"-e"_s,
+                    u"for (const l of require('fs').readFileSync(0, 'latin1').split('\\n').slice(0, -1)) "
+                    "console.log(new URL(l).href)"_s});
+        for (const auto &row : Rows)
+            node.write(row.location + '\n');
+        node.closeWriteChannel();
+        QVERIFY(node.waitForFinished(60000));
+        const QByteArrayList hrefs = node.readAllStandardOutput().split('\n');
+        for (int row = 0; row < int(std::size(Rows)); ++row)
+            m_whatwg.insert(row, hrefs.value(row));
+    }
 }
 
 void tst_ServerRules::redirects_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<int>("row");
-    for (const char *server : {"htaccess", "nginx", "caddy", "firebase"})
+    for (const char *server : {"htaccess", "nginx", "caddy", "firebase", "cloudflare"})
         for (int row = 0; row < int(std::size(Rows)); ++row)
             if (!QByteArray(Rows[row].refusedBy).split(' ').contains(server))
                 QTest::addRow("%s, %s", server, Rows[row].row) << QString::fromLatin1(server) << row;
@@ -244,9 +285,13 @@ void tst_ServerRules::redirects()
     const bool apache = server == u"htaccess"_s;
     BREVASTO_NEEDS(m_failures.value(server).isEmpty(), qPrintable(m_failures.value(server)));
 
-    // As a browser asks for the name, with a query of the visitor's own, which goes nowhere.
+    // As a browser asks for the name, with a query of the visitor's own, which goes nowhere
+    // (Cloudflare matches the path byte for byte, so it gets exactly a browser's).
     const QByteArray path =
-        '/' + QUrl::toPercentEncoding(QString::fromUtf8(Rows[row].name), "()+^{}$'") + "?from=visit";
+        (server == u"cloudflare"_s
+             ? BrowserPath(Rows[row].name)
+             : '/' + QUrl::toPercentEncoding(QString::fromUtf8(Rows[row].name), "()+^{}$'"))
+        + "?from=visit";
     const Response response = Get(port(server), path);
     QVERIFY2(response.status == (Rows[row].status ? Rows[row].status : 302),
              qPrintable(QString::fromLatin1(response.raw.left(300)) + errorLog(server)));
@@ -254,6 +299,15 @@ void tst_ServerRules::redirects()
         apache && !Rows[row].apacheLocation.isEmpty() ? Rows[row].apacheLocation : Rows[row].location;
     if (server == u"firebase"_s)
         expected = EmulatorLocation(expected, "from=visit");
+    if (server == u"cloudflare"_s) {
+        // Cloudflare sends the link as a browser reads it (quotes and blanks encoded,
+        // backslashes as slashes), and a link without a query gets the visitor's.
+        expected = m_whatwg.value(row);
+        if (!expected.contains('?')) {
+            const qsizetype fragment = expected.contains('#') ? expected.indexOf('#') : expected.size();
+            expected.insert(fragment, "?from=visit");
+        }
+    }
     QCOMPARE(response.locations, QList<QByteArray>{expected});
 }
 
@@ -261,7 +315,7 @@ void tst_ServerRules::onlyTheNameMatches_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QByteArray>("path");
-    for (const char *server : {"htaccess", "nginx", "caddy", "firebase"}) {
+    for (const char *server : {"htaccess", "nginx", "caddy", "firebase", "cloudflare"}) {
         // What a pattern, a prefix, a wildcard or a match in any case would wrongly take
         // for a name of the rules.
         for (const char *path :
