@@ -399,7 +399,9 @@ void ReadRedirectLines(const QByteArray &text, int defaultStatus, ReadRules &rea
                 continue;
             }
         }
-        const std::optional<QByteArray> name = NameOfPath(fields[0], true);
+        // Netlify matches the decoded path with the source as written; Cloudflare the path
+        // as browsers send it.
+        const std::optional<QByteArray> name = NameOfPath(fields[0], defaultStatus == 302);
         if (fields.size() > 3)
             skip(QStringLiteral("a line with a condition"));
         else if (!IsRedirectStatus(status))

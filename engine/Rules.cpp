@@ -346,6 +346,21 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
         break;
     }
     case RulesFormat::Netlify:
+        // Its sources are read as they are written: a blank ends one, ":" and "*" make a
+        // placeholder and a splat, and "?", "#" and "%" have no written form it matches.
+        if (name.find_first_of(" \t:*?#%") != std::string_view::npos)
+            return "Netlify has no way to write a name that holds a blank, \":\", \"*\", \"?\", \"#\" or "
+                   "\"%\" "
+                   "in a source it matches";
+        if (link.ends_with('?') || link.find("?#") != std::string::npos)
+            return "Netlify drops a \"?\" with nothing after it from a rule's link";
+        // A query of "&" alone it takes for none, and puts the visitor's in its place.
+        if (const std::size_t query = link.find('?'); query != std::string::npos) {
+            const std::string_view rest = std::string_view(link).substr(query + 1);
+            const std::string_view parameters = rest.substr(0, rest.find('#'));
+            if (!parameters.empty() && parameters.find_first_not_of('&') == std::string_view::npos)
+                return "Netlify takes a query of \"&\" alone for none, and drops it from a rule's link";
+        }
         break;
     case RulesFormat::Caddy:
         // Caddy puts environment variables in where "{$" stands, before anything else.
@@ -433,13 +448,14 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
                + ";\n}\n";
     }
     case RulesFormat::Netlify: {
-        // Blanks part the fields; paths are written percent-encoded. "!" applies the rule
-        // even where a file of the name is there.
+        // Netlify matches the decoded path with the source as it is written: the name
+        // stands in it as it is. Blanks part the fields of the link, so they go as browsers
+        // send them. "!" applies the rule even where a file of the name is there.
         std::string to;
         for (const char c : link)
             to += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
         std::string rule(1, '/');
-        rule += PercentEncoded(name);
+        rule += name;
         return rule + ' ' + to + ' ' + status + "!\n";
     }
     case RulesFormat::Caddy: {

@@ -1019,7 +1019,7 @@ void tst_CommandLine::importMovesBetweenHosts()
     const QString csv = dir.filePath(u"links.csv"_s);
     WriteFile(csv, "name,link,status\n"
                    "go,https://shop.example/item/42,301\n"
-                   "\"say \"\"hi\"\" (now)\",\"https://shop.example/p?q=a,b&r=%C3%A9#top\",302\n"
+                   "\"say_\"\"hi\"\"_(now)\",\"https://shop.example/p?q=a,b&r=%C3%A9#top\",302\n"
                    "caf\xC3\xA9,https://shop.example/{a};b?c={d},302\n"_ba);
     const QString old = dir.filePath(u"old"_s);
     QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, old, u"--format"_s, from}).exitCode, 0);
@@ -1038,8 +1038,7 @@ void tst_CommandLine::importMovesBetweenHosts()
     QCOMPARE(batch.exitCode, 0);
     const QString nextFile =
         QDir(next).filePath(QDir(next).entryList(QDir::Files | QDir::Hidden).constFirst());
-    // The name of the file tells its format.
-    const Run again = Brevasto({u"--import"_s, nextFile});
+    const Run again = Brevasto({u"--import"_s, nextFile, u"--from"_s, to});
     QCOMPARE(again.out, ReadFile(csv));
 }
 

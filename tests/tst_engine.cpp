@@ -700,8 +700,12 @@ void tst_Engine::ruleProblem_data()
     QTest::newRow("htaccess, a bare ? before the fragment")
         << "htaccess"_ba
         << "https://shop.example/x?#top"_ba << 0 << QByteArray() << "Apache drops a \"?\""_ba;
-    QTest::newRow("netlify, a bare ?") << "netlify"_ba
-                                       << "https://shop.example/x?"_ba << 0 << QByteArray() << QByteArray();
+    // Netlify's own local server drops it too.
+    QTest::newRow("netlify, a bare ?")
+        << "netlify"_ba
+        << "https://shop.example/x?"_ba << 0 << QByteArray() << "Netlify drops a \"?\""_ba;
+    QTest::newRow("nginx, a bare ?") << "nginx"_ba
+                                     << "https://shop.example/x?"_ba << 0 << QByteArray() << QByteArray();
     // A server sends on as it stands only what begins with scheme://.
     for (const char *format : {"htaccess", "nginx", "netlify"}) {
         for (const char *link : {"https:evil.example/x", "https:\\\\evil.example\\x", "http:/evil.example/x",

@@ -98,11 +98,12 @@ void tst_RuleFiles::byHand_data()
                                  "/spa /index.html 200\n"
                                  "/country https://a.example/c 302 Country=au\n";
     const QStringList redirectLines{u"5: left out"_s, u"6: left out"_s, u"7: left out"_s, u"8: left out"_s};
+    // Netlify matches its sources as written, Cloudflare as browsers send them.
     QTest::newRow("Netlify") << u"netlify"_s << redirects
                              << QStringList{u"1: old -> https://a.example/new 301"_s,
                                             u"2: default -> https://a.example/d 301"_s,
                                             u"3: forced -> https://a.example/f 302"_s,
-                                            u"4: caf\u00e9 -> https://a.example/c%20d 307"_s}
+                                            u"4: caf%C3%A9 -> https://a.example/c%20d 307"_s}
                                     + redirectLines;
     QTest::newRow("Cloudflare Pages, its own default")
         << u"cloudflare"_s << redirects

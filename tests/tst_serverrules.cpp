@@ -1,9 +1,9 @@
 // The rules files of --batch --format in the servers they are for: Apache reads the
 // .htaccess (mod_rewrite), nginx includes its file and Caddy imports its own, all on the
 // loopback interface, and each must send /NAME exactly to the link with the row's status.
-// Cloudflare Pages' own local server (wrangler) serves its _redirects, and the server of
-// Firebase's hosting emulator its firebase.json; Vercel's own routing code reads
-// vercel.json; Netlify's _redirects and Cloudflare's bulk list are read back by their
+// Cloudflare Pages' and Netlify's own local servers (wrangler, netlify dev) serve their
+// _redirects, and the server of Firebase's hosting emulator its firebase.json; Vercel's
+// own routing code reads vercel.json; Cloudflare's bulk list is read back by its
 // documented syntax.
 
 #include "ApacheServer.h"
@@ -12,6 +12,7 @@
 #include "FirebaseServer.h"
 #include "HttpGet.h"
 #include "Needs.h"
+#include "NetlifyServer.h"
 #include "NginxServer.h"
 #include "Rules.h"
 #include "WranglerServer.h"
@@ -49,8 +50,10 @@ const struct
      "https://shop.example/a%20b?q=c%20%20d"},
     {"non-ASCII", "accents", "https://shop.example/gr\xC3\xB6\xC3\x9F" "e?q=\xC3\xA9", 0, {},
      "https://shop.example/gr%C3%B6%C3%9Fe?q=%C3%A9"},
+    // Netlify's sources end at a blank, and hold no "?", "#" or "%" it matches.
     {"a name with a blank and an accent", "my caf\xC3\xA9", "https://shop.example/cafe", 0, {},
-     "https://shop.example/cafe"},
+     "https://shop.example/cafe", "netlify"},
+    {"a name with an accent", "caf\xC3\xA9", "https://shop.example/cafe", 0, {}, "https://shop.example/cafe"},
     {"a name of regular expression characters", "a.b(c)+[d]^{2}$", "https://shop.example/regex", 0, {},
      "https://shop.example/regex", "cloudflare"},
     {"a name of regular expression characters but ^", "a.b(c)+[d]{2}$|x", "https://shop.example/regex2", 0, {},
@@ -58,7 +61,7 @@ const struct
     // Firebase Hosting's decoding of the path fails at a "%" that begins no escape, and
     // Vercel's patterns match the path a browser sends, where "%" may begin one.
     {"a name with quotes and a percent sign", "say \"100%\" 'now'", "https://shop.example/quotes", 0, {},
-     "https://shop.example/quotes", "firebase vercel"},
+     "https://shop.example/quotes", "firebase vercel netlify"},
     {"tags", "tagged", "https://shop.example/p?tag=old#top", 0, {"tag", "me-21", "utm_source", "news letter"},
      "https://shop.example/p?tag=me-21&utm_source=news%20letter#top"},
     {"braces and semicolons", "conf", "https://shop.example/{a};b?c={d};#e", 0, {},
@@ -85,7 +88,7 @@ const struct
     {"a backtick", "tick", "https://shop.example/a`b?c=\"d\"", 0, {}, "https://shop.example/a`b?c=\"d\"", "", "https://shop.example/a`b?c=%22d%22"},
     {"a backtick and a backslash", "tick2", "https://shop.example/a`b\\", 0, {}, "https://shop.example/a`b\\", "caddy"},
     // Cloudflare Pages reads "*" as a splat and ":" as a placeholder, with no escape.
-    {"a name of wildcards", "star*?", "https://shop.example/star", 0, {}, "https://shop.example/star", "cloudflare"},
+    {"a name of wildcards", "star*?", "https://shop.example/star", 0, {}, "https://shop.example/star", "cloudflare netlify"},
     // Vercel reads ":name" and "(" in a destination's path and query values as parts of the
     // source, and refuses the file; a colon before anything else is a colon.
     {"a parameter in the path", "colon", "https://shop.example/wiki/A:B", 0, {}, "https://shop.example/wiki/A:B",
@@ -97,10 +100,10 @@ const struct
      "https://shop.example:8443/p?t=10:&u=:"},
     // A pattern's end after it would make "{$" of it, which Caddy reads as a variable.
     {"a name ending in a brace", "brace{", "https://shop.example/brace", 0, {}, "https://shop.example/brace"},
-    {"a bare ? at the end", "bare", "https://shop.example/x?", 0, {}, "https://shop.example/x?", "htaccess cloudflare"},
+    {"a bare ? at the end", "bare", "https://shop.example/x?", 0, {}, "https://shop.example/x?", "htaccess cloudflare netlify"},
     // mod_rewrite drops one "&" that ends a query; the rule keeps it all the same.
     {"a query ending in &", "amp", "https://shop.example/p?a=1&", 0, {}, "https://shop.example/p?a=1&"},
-    {"a query of & alone", "amp2", "https://shop.example/p?&", 0, {}, "https://shop.example/p?&"},
+    {"a query of & alone", "amp2", "https://shop.example/p?&", 0, {}, "https://shop.example/p?&", "netlify"},
     {"& before a fragment", "amp3", "https://shop.example/p?a=1&#top", 0, {}, "https://shop.example/p?a=1&#top"},
     {"a scheme in capitals", "caps", "HTTPS://shop.example/Up", 0, {}, "https://shop.example/Up"},
     // Servers take a link that does not begin with scheme:// for a path on the publisher's
@@ -190,6 +193,8 @@ private:
             return m_nginx.port();
         if (server == u"caddy"_s)
             return m_caddy.port();
+        if (server == u"netlify"_s)
+            return m_netlify.port();
         return server == u"firebase"_s ? m_firebase.port() : m_wrangler.port();
     }
     QString errorLog(const QString &server) const
@@ -207,6 +212,7 @@ private:
     CaddyServer m_caddy;
     FirebaseServer m_firebase;
     WranglerServer m_wrangler;
+    NetlifyServer m_netlify;
     QHash<int, QByteArray> m_whatwg;        // each row's location as a browser's URL parser writes it
     QHash<QString, QString> m_failures;     // why a server does not run, by format
     QHash<QString, QByteArrayList> m_lines; // the lines of each _redirects file, by row
@@ -251,7 +257,9 @@ void tst_ServerRules::initTestCase()
                                                  m_root.filePath(u"firebase.json"_s), m_root.path());
     m_failures[u"cloudflare"_s] =
         m_wrangler.start(QStringLiteral(BREVASTO_NPM_TOOLS), m_root.filePath(u"cloudflare"_s));
-    if (m_failures[u"cloudflare"_s].isEmpty()) {
+    m_failures[u"netlify"_s] =
+        m_netlify.start(QStringLiteral(BREVASTO_NPM_TOOLS), m_root.filePath(u"netlify"_s));
+    if (m_failures[u"cloudflare"_s].isEmpty() || m_failures[u"netlify"_s].isEmpty()) {
         // Each link as a browser's URL parser writes it.
         QProcess node;
         node.start(QStandardPaths::findExecutable(u"node"_s),
@@ -272,7 +280,7 @@ void tst_ServerRules::redirects_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<int>("row");
-    for (const char *server : {"htaccess", "nginx", "caddy", "firebase", "cloudflare"})
+    for (const char *server : {"htaccess", "nginx", "caddy", "firebase", "cloudflare", "netlify"})
         for (int row = 0; row < int(std::size(Rows)); ++row)
             if (!QByteArray(Rows[row].refusedBy).split(' ').contains(server))
                 QTest::addRow("%s, %s", server, Rows[row].row) << QString::fromLatin1(server) << row;
@@ -299,9 +307,9 @@ void tst_ServerRules::redirects()
         apache && !Rows[row].apacheLocation.isEmpty() ? Rows[row].apacheLocation : Rows[row].location;
     if (server == u"firebase"_s)
         expected = EmulatorLocation(expected, "from=visit");
-    if (server == u"cloudflare"_s) {
-        // Cloudflare sends the link as a browser reads it (quotes and blanks encoded,
-        // backslashes as slashes), and a link without a query gets the visitor's.
+    if (server == u"cloudflare"_s || server == u"netlify"_s) {
+        // Cloudflare and Netlify send the link as a browser reads it (quotes and blanks
+        // encoded, backslashes as slashes), and a link without a query gets the visitor's.
         expected = m_whatwg.value(row);
         if (!expected.contains('?')) {
             const qsizetype fragment = expected.contains('#') ? expected.indexOf('#') : expected.size();
@@ -315,7 +323,7 @@ void tst_ServerRules::onlyTheNameMatches_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QByteArray>("path");
-    for (const char *server : {"htaccess", "nginx", "caddy", "firebase", "cloudflare"}) {
+    for (const char *server : {"htaccess", "nginx", "caddy", "firebase", "cloudflare", "netlify"}) {
         // What a pattern, a prefix, a wildcard or a match in any case would wrongly take
         // for a name of the rules.
         for (const char *path :

@@ -229,10 +229,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const std::size_t second = rest.find(' ', first + 1);
             Check(first != std::string_view::npos && second != std::string_view::npos);
             Check(rest.substr(second) == " 307!\n");
+            // The name stands as it is, with nothing Netlify would read otherwise.
             const std::string_view from = rest.substr(0, first);
+            Check(from == "/" + std::string(name) && from.find_first_of(":*?#%\t") == std::string_view::npos);
             const std::string_view to = rest.substr(first + 1, second - first - 1);
-            Check(from.starts_with('/') && PercentDecoded(from.substr(1)) == name);
-            for (const char c : std::string(from) + std::string(to))
+            for (const char c : to)
                 Check(static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127);
             Check(to == Replaced(sent, ' ', "%20"));
             break;
