@@ -26,7 +26,14 @@ for target in replace page rules csv import; do
     wait -n || true # libFuzzer's status tells little; a failure leaves its input behind
 done
 for target in replace page rules csv import; do
-    echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}') executions"
+    executions=$(grep -E '^stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}')
+    echo "fuzz_$target: ${executions:-no} executions"
+    # A target that did not run at all has proven nothing.
+    if [ -z "$executions" ] || [ "$executions" -eq 0 ]; then
+        echo "fuzz_$target did not run:" >&2
+        tail -5 "$work/$target.log" >&2
+        failed=1
+    fi
     if ls "$work/$target-artifacts"/* >/dev/null 2>&1; then
         echo "fuzz_$target failed:" >&2
         grep -E '^==|ERROR|invariant' "$work/$target.log" | head -20 >&2
