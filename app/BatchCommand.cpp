@@ -18,11 +18,6 @@ namespace brevasto {
 
 namespace {
 
-std::string_view View(const QByteArray &bytes)
-{
-    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
-}
-
 // What is known of a file to tell whether it changed between two readings.
 struct Stamp
 {

@@ -8,11 +8,6 @@ namespace brevasto {
 
 namespace {
 
-std::string_view View(const QByteArray &bytes)
-{
-    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
-}
-
 QString Shown(const QByteArray &link, int status)
 {
     return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(link)).arg(status);

@@ -1,5 +1,7 @@
 #include "BatchRows.h"
 
+#include "Command.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -8,11 +10,6 @@
 namespace brevasto {
 
 namespace {
-
-std::string_view View(const QByteArray &bytes)
-{
-    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
-}
 
 // Characters that make text display in another order than it is written, so that a
 // name could pass for another ("\u202Egnp.exe" shows as "exe.png").

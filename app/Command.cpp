@@ -4,15 +4,6 @@
 
 namespace brevasto {
 
-namespace {
-
-std::string_view View(const QByteArray &bytes)
-{
-    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
-}
-
-} // namespace
-
 void Console::say(std::FILE *stream, const QString &text) const
 {
     const QByteArray bytes = text.toUtf8() + '\n';

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <string_view>
 
 namespace brevasto {
 
@@ -31,6 +32,12 @@ public:
     // Does it; the process's exit status.
     virtual int execute(const Console &console) = 0;
 };
+
+// Bytes as the engine takes them.
+inline std::string_view View(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
 
 // Blanks and control characters alone are no link: trimmed, nothing would be left.
 bool IsEmptyLink(const QByteArray &link);

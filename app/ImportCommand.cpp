@@ -6,14 +6,14 @@
 
 namespace brevasto {
 
+namespace {
+
 QByteArray CsvField(const QByteArray &field)
 {
-    const bool quoted = field.contains(',') || field.contains('"') || field.contains('\n')
-                        || field.contains('\r') || field != field.trimmed();
-    if (!quoted)
-        return field;
-    return '"' + QByteArray(field).replace('"', "\"\"") + '"';
+    return QByteArray::fromStdString(brevasto::CsvField(View(field)));
 }
+
+} // namespace
 
 ImportCommand::ImportCommand(const QString &path, const RulesKind &kind)
     : m_path(path)

@@ -19,8 +19,4 @@ private:
     const RulesKind &m_kind;
 };
 
-// A CSV field as RFC 4180 writes it: quoted where it holds a comma, a quote, a line
-// break or blanks at its ends.
-QByteArray CsvField(const QByteArray &field);
-
 } // namespace brevasto

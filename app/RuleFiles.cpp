@@ -9,7 +9,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-
 #include <optional>
 
 namespace brevasto {
@@ -50,9 +49,9 @@ std::optional<QByteArray> NameOfPath(const QByteArray &path, bool decode)
     return name;
 }
 
-// A regular expression that matches one literal text only: "^TEXT$" with every special
-// character escaped (an unescaped "." or "-" is taken as itself, as people write them).
-// `extraEscapes` resolves escapes of the server's own first.
+// The text a regular expression of one literal text matches: "^TEXT" and `end`, every
+// special character of TEXT escaped (an unescaped "." is taken as itself, as people write
+// it, and \xHH as its byte); none for any other pattern.
 std::optional<QByteArray> LiteralPattern(QByteArray pattern, QByteArrayView end = "$")
 {
     if (!pattern.startsWith('^') || !pattern.endsWith(end))

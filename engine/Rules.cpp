@@ -170,37 +170,29 @@ std::string BrowserPath(std::string_view name)
     return path;
 }
 
-// A CSV field, quoted where it holds a comma, a quote or a line break.
-std::string CsvField(std::string_view text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted(1, '"');
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 // Vercel's source is a path-to-regexp pattern (version 6) matched against the path as
 // browsers send it: what they percent-encode in a path is written so, and what the
 // pattern would read as a parameter, a group, a modifier or an escape is escaped.
 std::string VercelSource(std::string_view name)
 {
+    // Its names hold no "%" (refused), so every "%" of the path begins an escape.
     std::string source(1, '/');
-    for (const char c : name) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code <= 0x20 || code >= 0x7F || std::string_view("\"#<>?`{}").find(c) != std::string_view::npos) {
-            source += PercentEncoded(std::string_view(&c, 1));
-            continue;
-        }
+    for (const char c : BrowserPath(name)) {
         if (std::string_view(":()*+\\").find(c) != std::string_view::npos)
             source += '\\';
         source += c;
     }
     return source;
+}
+
+// A link in a _redirects line, where blanks part the fields: its blanks as browsers send
+// them.
+std::string BlanksEncoded(std::string_view link)
+{
+    std::string encoded;
+    for (const char c : link)
+        encoded += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
+    return encoded;
 }
 
 // Whether Vercel would read a parameter (":name") or a group ("(...)") in this part of a
@@ -293,6 +285,22 @@ std::string FirebasePattern(std::string_view name)
 }
 
 } // namespace
+
+std::string CsvField(std::string_view text)
+{
+    const bool blankEnd =
+        !text.empty()
+        && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t');
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos && !blankEnd)
+        return std::string(text);
+    std::string quoted(1, '"');
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
 
 std::string RulesOptionsProblem(const PageOptions &options)
 {
@@ -451,12 +459,9 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
         // Netlify matches the decoded path with the source as it is written: the name
         // stands in it as it is. Blanks part the fields of the link, so they go as browsers
         // send them. "!" applies the rule even where a file of the name is there.
-        std::string to;
-        for (const char c : link)
-            to += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
         std::string rule(1, '/');
         rule += name;
-        return rule + ' ' + to + ' ' + status + "!\n";
+        return rule + ' ' + BlanksEncoded(link) + ' ' + status + "!\n";
     }
     case RulesFormat::Caddy: {
         // A regular expression of the whole path, where Caddy's path matcher would take "*"
@@ -482,10 +487,7 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
         // name is there. It matches the path as browsers send it, byte for byte.
         std::string rule(1, '/');
         rule += BrowserPath(name);
-        rule += ' ';
-        for (const char c : link)
-            rule += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
-        return rule + ' ' + status + '\n';
+        return rule + ' ' + BlanksEncoded(link) + ' ' + status + '\n';
     }
     }
     return {};

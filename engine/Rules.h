@@ -75,6 +75,10 @@ constexpr const RulesKind &KindOf(RulesFormat format)
     return RulesKinds[0];
 }
 
+// A CSV field as RFC 4180 writes it: quoted where it holds a comma, a quote, a line break
+// or blanks at its ends.
+std::string CsvField(std::string_view text);
+
 // Why rules cannot be written with these options at all, in a phrase, or an empty string:
 // a rule carries the link (with its tags) and a status only.
 std::string RulesOptionsProblem(const PageOptions &options);

@@ -3,28 +3,21 @@
 // Firebase's hosting emulator's server, superstatic (from npm, pinned in tests/npm), on
 // the loopback interface, serving the redirects of a firebase.json, for tests.
 
-#include "LoopbackServer.h"
+#include "NodeToolServer.h"
 
-#include <QFileInfo>
-#include <QStandardPaths>
-
-class FirebaseServer : public LoopbackServer
+class FirebaseServer : public NodeToolServer
 {
 public:
-    ~FirebaseServer() { stop(); }
-
     // Serves `folder` with the redirects of `firebaseJson`, from the npm packages in
     // `tools`. Returns an empty string when it runs, else why not.
     QString start(const QString &tools, const QString &firebaseJson, const QString &folder)
     {
-        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-        if (node.isEmpty() || !QFileInfo::exists(tools + QStringLiteral("/node_modules/superstatic")))
-            return QStringLiteral("Node.js and the npm packages of tests/npm (npm ci --prefix tests/npm; "
-                                  "scripts/test.sh does it)");
+        if (!QFileInfo::exists(tools + QStringLiteral("/node_modules/superstatic")))
+            return QStringLiteral("the npm packages of tests/npm (npm ci --prefix tests/npm; scripts/test.sh "
+                                  "does it)");
         const auto arguments = [&](quint16 port) {
-            return QStringList{tools + QStringLiteral("/firebase-serve.js"), firebaseJson,
-                               QString::number(port), folder};
+            return QStringList{firebaseJson, QString::number(port), folder};
         };
-        return run(node, arguments, QProcessEnvironment::systemEnvironment(), false);
+        return startTool(tools, QStringLiteral("firebase-serve.js"), arguments, {});
     }
 };
