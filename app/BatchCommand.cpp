@@ -2,6 +2,7 @@
 
 #include "BatchDiff.h"
 #include "BatchRows.h"
+#include "BatchVerdict.h"
 #include "PageFiles.h"
 #include "SeenNames.h"
 #include "SiteChains.h"
@@ -90,6 +91,10 @@ int BatchCommand::execute(const Console &console)
         std::vector<bool> writable; // by line, when counted: rows whose rule would be written
         std::size_t rules = 0;
         while (rows.next(row)) {
+            if (m.progress && !m.progress(1, row.line)) {
+                console.complain(QStringLiteral("stopped; nothing was written"));
+                return Failure;
+            }
             if (row.problem.isEmpty()) {
                 seen.add(row.name, row.line);
                 if (chains)
@@ -162,48 +167,21 @@ int BatchCommand::execute(const Console &console)
         ++failed;
     };
     BatchRow row;
+    bool stopped = false;
     while (rows.next(row)) {
-        if (!row.problem.isEmpty()) {
-            reject(row.line, row.problem);
+        if (m.progress && !m.progress(2, row.line)) {
+            stopped = true;
+            break;
+        }
+        const RowVerdict verdict = JudgeRow(row, row.problem.isEmpty() ? seen.earlierLine(row.line) : 0,
+                                            chains ? &*chains : nullptr, m.strict, m.flatten);
+        for (const QString &note : verdict.notes + verdict.warnings)
+            console.complain(QStringLiteral("line %1: %2").arg(row.line).arg(note));
+        if (!verdict.refused.isEmpty()) {
+            reject(row.line, verdict.refused);
             continue;
         }
-        if (const int earlier = seen.earlierLine(row.line); earlier > 0) {
-            reject(row.line, QStringLiteral("the same name as line %1").arg(earlier));
-            continue;
-        }
-        if (IsEmptyLink(row.link)) {
-            reject(row.line, QStringLiteral("the link is empty"));
-            continue;
-        }
-        if (chains) {
-            const SiteChains::Verdict verdict = chains->verdict(row.line);
-            if (!verdict.loop.isEmpty()) {
-                reject(
-                    row.line,
-                    QStringLiteral("a loop of redirects, %1: visitors would never land").arg(verdict.loop));
-                continue;
-            }
-            if (!verdict.chain.isEmpty() && m.flatten) {
-                console.complain(
-                    QStringLiteral("line %1: the chain of redirects %2 is written as where it ends, %3")
-                        .arg(row.line)
-                        .arg(verdict.chain, QString::fromUtf8(verdict.finalLink)));
-                row.link = verdict.finalLink;
-            } else if (!verdict.chain.isEmpty()) {
-                console.complain(
-                    QStringLiteral("line %1: warning: a chain of redirects, %2 (--flatten writes where "
-                                   "it ends, %3)")
-                        .arg(row.line)
-                        .arg(verdict.chain, QString::fromUtf8(verdict.finalLink)));
-            }
-        }
-        if (const QString problem = LinkProblemOf(row.link); !problem.isEmpty()) {
-            if (m.strict) {
-                reject(row.line, problem);
-                continue;
-            }
-            console.complain(QStringLiteral("line %1: warning: %2").arg(row.line).arg(problem));
-        }
+        row.link = verdict.link;
         if (diff) {
             diff->row(row);
             continue;
@@ -240,14 +218,10 @@ int BatchCommand::execute(const Console &console)
         {
         };
         const bool exists = ::lstat(target.constData(), &there) == 0;
-        // A link there could point anywhere: pages are written inside the folder only.
-        if (exists && S_ISLNK(there.st_mode)) {
-            reject(row.line,
-                   QStringLiteral("%1 is a symbolic link; no page is written through one").arg(path));
-            continue;
-        }
-        if (exists && !m.force) {
-            reject(row.line, QStringLiteral("%1 already exists (--force replaces it)").arg(path));
+        if (const QString problem =
+                PageTargetProblem(path, exists, exists && S_ISLNK(there.st_mode), m.force);
+            !problem.isEmpty()) {
+            reject(row.line, problem);
             continue;
         }
         QString error;
@@ -266,6 +240,11 @@ int BatchCommand::execute(const Console &console)
 
     if (diff)
         return diff->finish(failed > 0);
+    if (stopped && m.rules) {
+        // The rules file is written whole or not at all: the old one stays.
+        console.complain(QStringLiteral("stopped; nothing was written"));
+        return Failure;
+    }
     if (m.rules) {
         if (rulesOpen)
             rulesFile.write(m.rules->tail);
@@ -282,6 +261,14 @@ int BatchCommand::execute(const Console &console)
     // Only what is on disk is reported written.
     if (QString error; written > 0 && !files.sync(m.outPath, error)) {
         console.complain(QStringLiteral("cannot make the pages in %1 durable: %2").arg(m.outPath, error));
+        return Failure;
+    }
+    if (stopped) {
+        // Each page is written beside its name and renamed into place: those written are
+        // whole, the others as they were.
+        console.complain(
+            written == 1 ? QStringLiteral("stopped; 1 page was written, the rest were not")
+                         : QStringLiteral("stopped; %1 pages were written, the rest were not").arg(written));
         return Failure;
     }
     console.say(console.out, written == 1

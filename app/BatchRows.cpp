@@ -97,9 +97,7 @@ bool BatchRows::readHeader(const CsvRecord &record)
                           .arg(record.line)
                           .arg(QString::fromUtf8(names[column]));
     }
-    m_columns = names;
-    m_nameAt = names.indexOf("name");
-    m_linkAt = names.indexOf("link");
+    m_columns = {names, names.indexOf("name"), names.indexOf("link")};
     return true;
 }
 
@@ -114,7 +112,7 @@ bool BatchRows::next(BatchRow &row)
                               : QStringLiteral("cannot read %1: %2").arg(m_path, m_file.error());
             return false;
         }
-        row = BatchRow{record.line, {}, {}, m_options, record.error};
+        row = BatchRow{record.line, {}, {}, m_options, record.error, record.offset};
         if (!record.error.isEmpty())
             return true;
         if (record.fields.size() == 1 && record.fields[0].isEmpty())
@@ -129,22 +127,9 @@ bool BatchRows::next(BatchRow &row)
                 return false;
             continue;
         }
-        // A row may leave out the columns after its name and link.
-        const qsizetype least = std::max(m_nameAt, m_linkAt) + 1;
-        if (record.fields.size() < least || record.fields.size() > m_columns.size()) {
-            row.problem =
-                m_columns.size() == 2
-                    ? QStringLiteral("expected 2 fields (name,link), found %1").arg(record.fields.size())
-                    : QStringLiteral("expected %1 to %2 fields (%3), found %4")
-                          .arg(least)
-                          .arg(m_columns.size())
-                          .arg(QString::fromLatin1(m_columns.join(',')))
-                          .arg(record.fields.size());
+        row.problem = m_columns.apply(std::move(record.fields), row);
+        if (!row.problem.isEmpty())
             return true;
-        }
-        row.name = record.fields[m_nameAt];
-        row.link = record.fields[m_linkAt];
-        row.problem = applyColumns(record.fields, row);
         if (m_passed && m_passed(row.line))
             return true;
         if (row.problem.isEmpty())
@@ -160,12 +145,25 @@ bool BatchRows::next(BatchRow &row)
 
 // Sets a row's own options from its cells under the header's columns; an empty cell keeps
 // the command line's. Returns why a cell cannot be read, or an empty string.
-QString BatchRows::applyColumns(const QList<QByteArray> &cells, BatchRow &row) const
+QString BatchColumns::apply(QList<QByteArray> cells, BatchRow &row) const
 {
+    while (cells.size() > 2 && cells.constLast().trimmed().isEmpty())
+        cells.removeLast();
+    // A row may leave out the columns after its name and link.
+    const qsizetype least = std::max(nameAt, linkAt) + 1;
+    if (cells.size() < least || cells.size() > names.size())
+        return names.size() == 2 ? QStringLiteral("expected 2 fields (name,link), found %1").arg(cells.size())
+                                 : QStringLiteral("expected %1 to %2 fields (%3), found %4")
+                                       .arg(least)
+                                       .arg(names.size())
+                                       .arg(QString::fromLatin1(names.join(',')))
+                                       .arg(cells.size());
+    row.name = cells[nameAt];
+    row.link = cells[linkAt];
     PageOptions &options = row.options;
-    for (qsizetype i = 0; i < cells.size() && i < m_columns.size(); ++i) {
-        const QByteArray &column = m_columns[i];
-        if (i == m_nameAt || i == m_linkAt)
+    for (qsizetype i = 0; i < cells.size() && i < names.size(); ++i) {
+        const QByteArray &column = names[i];
+        if (i == nameAt || i == linkAt)
             continue;
         const QByteArray cell = cells[i].trimmed();
         if (cell.isEmpty())

@@ -16,6 +16,19 @@ struct BatchRow
     QByteArray link;
     PageOptions options; // the command line's, with the row's own cells applied
     QString problem;     // why the row is refused, or empty
+    qint64 offset = 0;   // where its record starts in the file's text
+};
+
+// The columns of a batch file, by position: the header's, or name,link without one.
+struct BatchColumns
+{
+    QList<QByteArray> names{"name", "link"};
+    qsizetype nameAt = 0;
+    qsizetype linkAt = 1;
+
+    // Puts a record's cells into `row`: its name, its link, and its own options over the
+    // command line's. Returns why the row cannot be read so, or an empty string.
+    QString apply(QList<QByteArray> fields, BatchRow &row) const;
 };
 
 // The rows of a batch file (a CSV file of name and link, and optional columns), one by
@@ -42,9 +55,15 @@ public:
     // line; empty when it was read to the end.
     QString error() const { return m_error; }
 
+    // What a row's record at its offset is read with, once the header was read.
+    const BatchColumns &columns() const { return m_columns; }
+    char separator() const { return m_file.separator(); }
+    // See CsvFile: where the text goes when it is not the file's own bytes.
+    void copyTextTo(QIODevice *copy) { m_file.copyTextTo(copy); }
+    bool copied() const { return m_file.copied(); }
+
 private:
     bool readHeader(const CsvRecord &record);
-    QString applyColumns(const QList<QByteArray> &cells, BatchRow &row) const;
 
     QString m_path;
     PageType m_type;
@@ -53,10 +72,7 @@ private:
     QString m_extension;
     std::string m_site; // host and folder, for rules that name them
     CsvFile m_file;
-    qsizetype m_nameAt = 0;
-    qsizetype m_linkAt = 1;
-    // The header's columns by position; without a header, name,link.
-    QList<QByteArray> m_columns{"name", "link"};
+    BatchColumns m_columns;
     bool m_seenRow = false;
     std::function<bool(int line)> m_passed;
     QString m_error;

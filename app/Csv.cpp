@@ -40,6 +40,13 @@ CsvParser::CsvParser(char separator)
     : m_separator(separator)
 {}
 
+CsvParser CsvParser::atRecord(char separator)
+{
+    CsvParser parser(separator);
+    parser.m_state = State::FieldStart;
+    return parser;
+}
+
 void CsvParser::feed(QByteArrayView bytes, QList<CsvRecord> &records)
 {
     if (m_state == State::Head) {
@@ -92,9 +99,12 @@ void CsvParser::consume(QByteArrayView bytes, QList<CsvRecord> &records)
             ++m_line;
         }
         m_state = State::FieldStart;
+        m_streamAt = at;
         consume(QByteArrayView(head).sliced(at), records);
     }
 
+    const qint64 base = m_streamAt;
+    m_streamAt += bytes.size();
     const char *data = bytes.data();
     const qsizetype size = bytes.size();
     const char separator = m_separator;
@@ -113,6 +123,7 @@ void CsvParser::consume(QByteArrayView bytes, QList<CsvRecord> &records)
             if (!m_inRecord) {
                 m_inRecord = true;
                 m_record.line = m_line;
+                m_record.offset = base + at;
                 m_recordBytes = 0;
             }
             if (c == '"') {
@@ -238,6 +249,18 @@ QList<CsvRecord> ParseCsv(const QByteArray &text, char separator)
     parser.feed(text, records);
     parser.finish(records);
     return records;
+}
+
+std::optional<CsvRecord> CsvRecordAt(QByteArrayView text, char separator, bool textEnds)
+{
+    QList<CsvRecord> records;
+    CsvParser parser = CsvParser::atRecord(separator);
+    parser.feed(text, records);
+    if (records.isEmpty() && textEnds)
+        parser.finish(records);
+    if (records.isEmpty())
+        return std::nullopt;
+    return records.takeFirst();
 }
 
 QByteArray CsvDecoder::start(QByteArrayView bytes)
@@ -404,7 +427,9 @@ bool CsvFile::open()
         if (m_decoder.failed())
             return !failEncoding();
     }
-    m_parser.emplace(CsvSeparator(head, m_header));
+    m_separator = CsvSeparator(head, m_header);
+    m_parser.emplace(m_separator);
+    keep(head);
     m_parser->feed(head, m_ready);
     if (m_ended) {
         m_parser->finish(m_ready);
@@ -445,6 +470,7 @@ bool CsvFile::fill()
         const QByteArray text = m_ended ? m_decoder.finish() : m_decoder.decode(bytes);
         if (m_decoder.failed())
             return failEncoding();
+        keep(text);
         m_parser->feed(text, m_ready);
         if (m_ended) {
             m_parser->finish(m_ready);
@@ -452,6 +478,15 @@ bool CsvFile::fill()
         }
     }
     return true;
+}
+
+void CsvFile::keep(const QByteArray &text)
+{
+    if (!m_copy || !m_decoder.transcodes())
+        return;
+    m_copied = true;
+    if (m_copy->write(text) != text.size() && m_error.isEmpty())
+        m_error = m_copy->errorString();
 }
 
 bool CsvFile::next(CsvRecord &record)

@@ -17,6 +17,7 @@ struct CsvRecord
     QList<QByteArray> fields;
     int line = 0;
     QString error;
+    qint64 offset = 0; // where the record starts in the text, as UTF-8
 };
 
 // The most a record may hold: no name or link comes near it, and a file whose quoting
@@ -33,6 +34,10 @@ class CsvParser
 {
 public:
     explicit CsvParser(char separator = ',');
+
+    // A parser that starts inside the text, at a record's first byte: no byte order mark
+    // or "sep=" line is looked for there.
+    static CsvParser atRecord(char separator);
 
     // Takes the next bytes of the text; the records they complete are appended.
     void feed(QByteArrayView bytes, QList<CsvRecord> &records);
@@ -57,11 +62,16 @@ private:
     bool m_crInQuotes = false; // a CR inside quotes, a line of its own unless LF follows
     qsizetype m_recordBytes = 0;
     int m_line = 1;
-    int m_opened = 0; // the line the open quoted field began on
+    int m_opened = 0;      // the line the open quoted field began on
+    qint64 m_streamAt = 0; // the text's bytes consumed before the current piece
 };
 
 // Splits the whole of a CSV text into records, as CsvParser reads it.
 QList<CsvRecord> ParseCsv(const QByteArray &text, char separator = ',');
+
+// The record that starts at the beginning of `text`, when `text` holds the whole of it;
+// nothing when the record goes on past it.
+std::optional<CsvRecord> CsvRecordAt(QByteArrayView text, char separator, bool textEnds);
 
 // A CSV file's bytes as spreadsheets export them, made UTF-8 piece by piece: UTF-8 with or
 // without a byte order mark passes as it is, UTF-16 (little or big endian) with one is
@@ -76,6 +86,8 @@ public:
     QByteArray finish();
     // True as soon as the bytes so far show that the file cannot be read as text.
     bool failed() const { return m_failed; }
+    // True when the text differs from the file's bytes (UTF-16 made UTF-8).
+    bool transcodes() const { return m_encoding == Encoding::Utf16; }
     // Why it cannot, after finish(); with the bytes seen so far before.
     QString error() const;
 
@@ -121,8 +133,18 @@ public:
     QString error() const { return m_error; }
     // True when the error is the file's encoding: none of it can be trusted.
     bool badEncoding() const { return m_badEncoding; }
+    // The separator found; known once the file is open.
+    char separator() const { return m_separator; }
+    // Records' offsets count the text as UTF-8. When that is not the file's own bytes,
+    // the text read so far is also written to `copy`, where the offsets find it; set
+    // before open().
+    void copyTextTo(QIODevice *copy) { m_copy = copy; }
+    // True when the text was written to the copy: the file's bytes are not its text.
+    bool copied() const { return m_copied; }
 
 private:
+    void keep(const QByteArray &text);
+
     bool fill();
     bool failEncoding();
 
@@ -135,6 +157,9 @@ private:
     bool m_ended = false;
     QString m_error;
     bool m_badEncoding = false;
+    char m_separator = ',';
+    QIODevice *m_copy = nullptr;
+    bool m_copied = false;
 };
 
 } // namespace brevasto

@@ -92,6 +92,20 @@ void tst_Csv::parse()
     // sep= line.
     for (const qsizetype piece : {1, 2, 3, 5})
         QCOMPARE(Described(ParsedInPieces(text, piece)), records);
+    // Each record read again on its own from where it starts, as the batch window shows
+    // a row.
+    for (const brevasto::CsvRecord &record : parsed) {
+        if (!record.error.isEmpty())
+            continue;
+        const std::optional<brevasto::CsvRecord> again =
+            brevasto::CsvRecordAt(QByteArrayView(text).sliced(record.offset), ',', true);
+        QVERIFY2(again.has_value(), qPrintable(u"line %1"_s.arg(record.line)));
+        QCOMPARE(again->fields, record.fields);
+        // Cut short of its end, it is not taken for the whole record.
+        const QByteArray cut = text.sliced(record.offset).chopped(text.size() - record.offset > 0 ? 1 : 0);
+        if (const auto part = brevasto::CsvRecordAt(cut, ',', false); part.has_value())
+            QCOMPARE(part->fields, record.fields);
+    }
 }
 
 void tst_Csv::separator_data()
