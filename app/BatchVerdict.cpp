@@ -46,13 +46,14 @@ RowVerdict JudgeRow(const BatchRow &row, int earlierLine, const SiteChains *chai
     return verdict;
 }
 
-QString PageTargetProblem(const QString &path, bool exists, bool symbolicLink, bool replace)
+QString PageTargetProblem(const QString &path, bool exists, bool symbolicLink, bool replace,
+                          const QString &howToReplace)
 {
     // A link there could point anywhere: pages are written inside the folder only.
     if (exists && symbolicLink)
         return QStringLiteral("%1 is a symbolic link; no page is written through one").arg(path);
     if (exists && !replace)
-        return QStringLiteral("%1 already exists (--force replaces it)").arg(path);
+        return QStringLiteral("%1 already exists (%2)").arg(path, howToReplace);
     return {};
 }
 

@@ -24,6 +24,8 @@ RowVerdict JudgeRow(const BatchRow &row, int earlierLine, const SiteChains *chai
                     bool flatten);
 
 // Why a page cannot be written at `path`, as it stands there, or an empty string.
-QString PageTargetProblem(const QString &path, bool exists, bool symbolicLink, bool replace);
+// `howToReplace`: what replaces an existing page, as the reader knows it.
+QString PageTargetProblem(const QString &path, bool exists, bool symbolicLink, bool replace,
+                          const QString &howToReplace = QStringLiteral("--force replaces it"));
 
 } // namespace brevasto

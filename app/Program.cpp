@@ -1,11 +1,14 @@
 #include "Program.h"
 
 #include "Application.h"
+#include "BatchFiles.h"
+#include "BatchWindow.h"
 #include "JpegPicture.h"
 #include "LineBuffer.h"
 #include "MessageBox.h"
 #include "Unit1.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
@@ -75,10 +78,26 @@ int RunProgram(int &argc, char **argv, const ProgramHooks &hooks)
             // Known before the main window is built: its banner is a JPEG picture.
             JpegPictureKind jpeg;
 
+            // Files given, as a file manager's "Open With" gives them: each CSV file opens in a
+            // batch window, in place of the main window.
+            const QStringList files = FileArguments(QCoreApplication::arguments());
+            QStringList batches;
+            QStringList others;
+            for (const QString &file : files)
+                (IsBatchFile(file) ? batches : others) += file;
             try {
                 if (hooks.beforeMainWindow)
                     hooks.beforeMainWindow();
-                CreateMainWindow(app);
+                if (batches.isEmpty())
+                    CreateMainWindow(app);
+                for (const QString &file : batches)
+                    BatchWindow::open(file);
+                for (const QString &file : others)
+                    ShowMessageBox(
+                        {nullptr, app.title(),
+                         QStringLiteral("Brevasto opens CSV files of links (name,link); %1 is not one.")
+                             .arg(QDir::toNativeSeparators(file)),
+                         QMessageBox::Warning, QMessageBox::Ok});
             } catch (...) {
                 ReportStartupFailure(module, reinterpret_cast<const void *>(&CreateMainWindow));
                 exitCode = 1;

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "BatchFiles.h"
 #include "FileDialog.h"
 #include "Fonts.h"
 #include "Keyboard.h"
@@ -99,6 +100,9 @@ TForm1::TForm1(TForm1 *&reference)
 
     brevasto::WindowKeyboard::Install(this);
     BitBtn1->setFocus();
+    // A spreadsheet of links dropped anywhere on the window opens in a batch window of
+    // its own; text dropped on the link field still goes into the link.
+    brevasto::AcceptBatchFileDrops(this);
 
     FormCreate(this);
 }

@@ -51,4 +51,12 @@ void OpenInBrowser(const QString &address)
         QDesktopServices::openUrl(QUrl(address));
 }
 
+void OpenInFileManager(const QString &folder)
+{
+    const QUrl address = QUrl::fromLocalFile(folder);
+    if (HookSlot<BrowserHook>())
+        return HookSlot<BrowserHook>()(address.toString());
+    QDesktopServices::openUrl(address);
+}
+
 } // namespace brevasto

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts build/brevasto on a virtual X server with a window manager and saves a picture
-# of its first view, frame included. Usage: scripts/screenshot.sh [PICTURE.png]
+# of its first view, frame included. Usage: scripts/screenshot.sh [PICTURE.png [ARGUMENT...]];
+# the arguments go to the program (a CSV file opens its batch window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 shot=$(realpath -m "${1:-build/first-view.png}")
+shift || true
 # Only the picture's path goes to standard output; building and installing talk on stderr.
 [ -x build/brevasto ] || scripts/build.sh brevasto >&2
 scripts/deps.sh xvfb x11-utils imagemagick openbox >&2
@@ -31,11 +33,11 @@ openbox >"$workdir/wm.log" 2>&1 &
 wm=$!
 sleep 1 # let the window manager take the screen before the window maps
 
-build/brevasto >"$workdir/app.log" 2>&1 &
+build/brevasto "$@" >"$workdir/app.log" 2>&1 &
 app=$!
 window=
 for _ in $(seq 100); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Brevasto"/ && !/ 1x1\+/ && !found { print $1; found = 1 }' || true)
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/Brevasto"/ && !/ 1x1\+/ && !found { print $1; found = 1 }' || true)
     [ -n "$window" ] && break
     kill -0 "$app" 2>/dev/null || { echo "brevasto ended before its window appeared:" >&2; cat "$workdir/app.log" >&2; exit 1; }
     sleep 0.1

@@ -1,0 +1,704 @@
+#include "BatchTable.h"
+
+#include "BatchVerdict.h"
+#include "Command.h"
+#include "SeenNames.h"
+#include "SiteChains.h"
+#include "SystemColours.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPalette>
+#include <QStyle>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
+
+namespace brevasto {
+
+namespace {
+
+// Long enough for any name and for the links people write; a longer cell is cut where it
+// is shown, since nobody reads a megabyte in a table.
+constexpr qsizetype ShownCharacters = 2000;
+
+QString Shown(const QByteArray &bytes)
+{
+    QString text = QString::fromUtf8(bytes.left(ShownCharacters * 4));
+    if (text.size() > ShownCharacters)
+        text = text.left(ShownCharacters) + QChar(0x2026);
+    // A line break in a cell would make the row tall; its place is still seen.
+    text.replace(u'\n', QChar(0x21B5));
+    text.remove(u'\r');
+    return text;
+}
+
+QString OptionsText(const PageOptions &options)
+{
+    QStringList parts;
+    if (options.cache)
+        parts += QStringLiteral("cache");
+    if (options.noindex)
+        parts += QStringLiteral("noindex");
+    if (options.forward)
+        parts += QStringLiteral("forward query");
+    for (const Tag &tag : options.tags)
+        parts += QString::fromStdString(tag.key + '=' + tag.value);
+    return parts.join(QStringLiteral(", "));
+}
+
+// The folder and host rules name, as the command line gives them.
+std::string RulesSite(const QUrl &site)
+{
+    return site.isEmpty() ? std::string()
+                          : (site.host(QUrl::FullyEncoded) + site.path(QUrl::FullyEncoded)).toStdString();
+}
+
+// What writing a row would come to, as the command line would say it.
+BatchTable::Checked Judge(const BatchRow &row, int earlierLine, const SiteChains *chains,
+                          const BatchChoices &choices, const QDir &folder, const QString &extension)
+{
+    using Verdict = BatchTable::Verdict;
+    BatchTable::Checked checked{row.offset, row.line, Verdict::Ready, {}};
+    const RowVerdict verdict = JudgeRow(row, earlierLine, chains, choices.strict, choices.flatten);
+    if (!verdict.refused.isEmpty()) {
+        checked.verdict = Verdict::Refused;
+        checked.reason = verdict.refused;
+        return checked;
+    }
+    if (!choices.rules && !choices.folder.isEmpty()) {
+        const QString path = folder.filePath(QString::fromUtf8(row.name) + extension);
+        struct stat there
+        {
+        };
+        const bool exists = ::lstat(QFile::encodeName(path).constData(), &there) == 0;
+        const QString problem = PageTargetProblem(path, exists, exists && S_ISLNK(there.st_mode),
+                                                  choices.replace, QStringLiteral("\"Replace\" replaces it"));
+        if (!problem.isEmpty()) {
+            checked.verdict = Verdict::Refused;
+            checked.reason = problem;
+            return checked;
+        }
+    }
+    if (!verdict.warnings.isEmpty())
+        checked.verdict = Verdict::Warning;
+    checked.reason = (verdict.warnings + verdict.notes).join(QStringLiteral("; "));
+    return checked;
+}
+
+// Why these choices cannot be written at all, before any row is read; or empty.
+QString ChoicesProblem(const BatchChoices &choices)
+{
+    if (!choices.site.isEmpty()) {
+        if (const QString problem = SiteChains::siteProblem(choices.site); !problem.isEmpty())
+            return problem;
+        if (choices.site.port() >= 0 && choices.rules && choices.rules->format == RulesFormat::CloudflareBulk)
+            return QStringLiteral("Cloudflare's bulk redirects match no port: give the site without one");
+    } else if (choices.rules && choices.rules->format == RulesFormat::CloudflareBulk) {
+        return QStringLiteral("Cloudflare's bulk redirects name the host: give the site's address");
+    }
+    if (choices.folder.isEmpty())
+        return QStringLiteral("choose the folder to write to");
+    return {};
+}
+
+} // namespace
+
+BatchTable::BatchTable(QString path, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_path(std::move(path))
+{}
+
+BatchTable::~BatchTable()
+{
+    stopThreads();
+}
+
+void BatchTable::stopThreads()
+{
+    for (QThread *thread : {m_checker, m_arranger}) {
+        if (!thread)
+            continue;
+        thread->requestInterruption();
+        thread->wait();
+        delete thread;
+    }
+    m_checker = nullptr;
+    m_arranger = nullptr;
+    m_arranging = false;
+}
+
+void BatchTable::check(const BatchChoices &choices)
+{
+    stopThreads();
+    m_choices = choices;
+    m_cells.clear();
+    const int generation = ++m_generation;
+    m_checking = true;
+    QTemporaryFile *copy = nullptr;
+    if (!m_copyWhole) {
+        // A reading stopped half-way left half a copy: this one copies from the start.
+        m_text.close();
+        m_copy = std::make_unique<QTemporaryFile>();
+        if (m_copy->open()) {
+            copy = m_copy.get();
+            m_copyName = m_copy->fileName();
+        }
+    }
+    m_checker = QThread::create([this, generation, choices, path = m_path, copy] {
+        QThread *thread = QThread::currentThread();
+        const QString extension =
+            choices.rules ? QString() : QString::fromLatin1(KindOf(choices.type).extension);
+        const QDir folder(choices.folder);
+        const std::string site = RulesSite(choices.site);
+        QString problem = ChoicesProblem(choices);
+        const bool siteKnown = !choices.site.isEmpty() && SiteChains::siteProblem(choices.site).isEmpty();
+
+        BatchRows rows(path, choices.type, choices.rules, choices.options, {}, site);
+        if (copy)
+            rows.copyTextTo(copy);
+        QList<Checked> batch;
+        qsizetype first = 0;
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        // The first rows are shown at once, the rest a few times a second.
+        const auto send = [&](bool now) {
+            if (batch.isEmpty() || (!now && sinceSent.elapsed() < (first == 0 ? 20 : 100)))
+                return;
+            if (copy)
+                copy->flush();
+            const qsizetype at = first;
+            first += batch.size();
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, at, rows = std::exchange(batch, {}), separator = rows.separator(),
+                 columns = rows.columns(),
+                 copied = rows.copied()] { receive(generation, at, rows, separator, columns, copied); },
+                Qt::QueuedConnection);
+            sinceSent.restart();
+        };
+        const auto end = [&](qsizetype count, const QString &why, bool readingDone) {
+            send(true);
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, count, why, readingDone] {
+                    receiveEnd(generation, count, why, readingDone);
+                },
+                Qt::QueuedConnection);
+        };
+
+        if (!rows.open())
+            return end(0, rows.error(), false);
+        std::optional<SiteChains> chains;
+        if (siteKnown)
+            chains.emplace(choices.site, extension);
+        SeenNames seen;
+        std::vector<bool> passed;
+        std::vector<bool> writable;
+        std::size_t ruleCount = 0;
+        const std::size_t most = choices.rules ? choices.rules->mostRules : 0;
+        BatchRow row;
+        qsizetype count = 0;
+        while (rows.next(row)) {
+            if (thread->isInterruptionRequested())
+                return;
+            if (row.problem.isEmpty()) {
+                seen.add(row.name, row.line);
+                if (chains)
+                    chains->add(row.name, row.line, row.link);
+                const auto line = std::size_t(row.line);
+                if (line >= passed.size())
+                    passed.resize(line * 2);
+                passed[line] = true;
+                if (most > 0 && !IsEmptyLink(row.link)
+                    && !(choices.strict && !LinkProblemOf(row.link).isEmpty())) {
+                    if (line >= writable.size())
+                        writable.resize(line * 2);
+                    writable[line] = true;
+                    ++ruleCount;
+                }
+            }
+            batch += Judge(row, 0, nullptr, choices, folder, extension);
+            ++count;
+            send(false);
+        }
+        if (!rows.error().isEmpty())
+            return end(count, rows.error(), false);
+        end(count, QString(), false);
+
+        // What only the whole file tells: names given twice, chains and loops.
+        bool again = chains.has_value();
+        if (!seen.find([&](int line) {
+                again = true;
+                if (std::size_t(line) < writable.size() && writable[std::size_t(line)])
+                    --ruleCount;
+            }))
+            return end(count, QStringLiteral("cannot sort the names: %1").arg(seen.error()), true);
+        if (chains)
+            chains->find();
+        if (most > 0 && ruleCount > most && problem.isEmpty())
+            problem = QStringLiteral("the file has %1 rules to write; %2")
+                          .arg(ruleCount)
+                          .arg(QString::fromLatin1(choices.rules->limitSource));
+        if (choices.rules && problem.isEmpty()) {
+            const QString rulesPath = folder.filePath(QString::fromLatin1(choices.rules->fileName));
+            if (QFileInfo(rulesPath).isSymLink())
+                problem =
+                    QStringLiteral("%1 is a symbolic link; no rules are written through one").arg(rulesPath);
+            else if (!choices.replace && QFileInfo::exists(rulesPath))
+                problem = QStringLiteral("%1 already exists (\"Replace\" replaces it)").arg(rulesPath);
+        }
+        if (again) {
+            BatchRows second(path, choices.type, choices.rules, choices.options, {}, site);
+            second.skipChecksOf([&passed](int line) {
+                return std::size_t(line) < passed.size() && passed[std::size_t(line)];
+            });
+            first = 0;
+            if (second.open()) {
+                while (second.next(row)) {
+                    if (thread->isInterruptionRequested())
+                        return;
+                    batch += Judge(row, row.problem.isEmpty() ? seen.earlierLine(row.line) : 0,
+                                   chains ? &*chains : nullptr, choices, folder, extension);
+                    send(false);
+                }
+            }
+            if (!second.error().isEmpty() || first + batch.size() != count)
+                problem = QStringLiteral("%1 changed while it was read; close this window and open it again")
+                              .arg(path);
+        }
+        end(count, problem, true);
+    });
+    m_checker->start();
+    emit progressed();
+}
+
+void BatchTable::receive(int generation, qsizetype first, QList<Checked> rows, char separator,
+                         BatchColumns columns, bool copied)
+{
+    if (generation != m_generation)
+        return;
+    if (m_separator != separator || m_columns.names != columns.names || (copied && !m_copied))
+        m_cells.clear();
+    m_separator = separator;
+    m_columns = std::move(columns);
+    if (copied && !m_copied) {
+        m_copied = true;
+        m_text.close();
+    }
+    const qsizetype had = qsizetype(m_entries.size());
+    const qsizetype shownBefore = m_identity ? had : qsizetype(m_shown.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Checked &row = rows[i];
+        const Entry entry{row.offset, row.line, quint32(row.verdict), reasonId(row.reason)};
+        const qsizetype at = first + i;
+        if (at < qsizetype(m_entries.size())) {
+            --m_counts[m_entries[std::size_t(at)].verdict];
+            m_entries[std::size_t(at)] = entry;
+        } else {
+            m_entries.push_back(entry);
+            if (!m_identity && inMemoryArrangement() && m_sortColumn < 0 && shows(entry))
+                m_shown.push_back(qint32(at));
+        }
+        ++m_counts[int(row.verdict)];
+    }
+    const qsizetype shownAfter = m_identity ? qsizetype(m_entries.size()) : qsizetype(m_shown.size());
+    if (shownAfter > shownBefore) {
+        beginInsertRows({}, int(shownBefore), int(shownAfter - 1));
+        endInsertRows();
+    }
+    if (first < had && shownBefore > 0)
+        emit dataChanged(index(0, 0), index(int(shownBefore - 1), Columns - 1));
+    emit progressed();
+}
+
+void BatchTable::receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone)
+{
+    if (generation != m_generation)
+        return;
+    if (rows < qsizetype(m_entries.size())) {
+        // The file is shorter than when it was last read.
+        beginResetModel();
+        for (auto at = std::size_t(rows); at < m_entries.size(); ++at)
+            --m_counts[m_entries[at].verdict];
+        m_entries.resize(std::size_t(rows));
+        m_shown.clear();
+        m_identity = true;
+        endResetModel();
+    }
+    if (readingDone || !problem.isEmpty()) {
+        m_problem = problem;
+        m_copyWhole = m_copyWhole || problem.isEmpty();
+        m_checking = false;
+        if (m_checker) {
+            m_checker->wait();
+            delete std::exchange(m_checker, nullptr);
+        }
+        if (!inMemoryArrangement() || !m_identity || m_sortColumn >= 0)
+            arrange();
+        emit checked();
+    }
+    emit progressed();
+}
+
+quint32 BatchTable::reasonId(const QString &reason)
+{
+    if (reason.isEmpty())
+        return 0;
+    if (const auto found = m_reasonIds.constFind(reason); found != m_reasonIds.cend())
+        return *found;
+    // Reasons are kept once each; rows that repeat a reason share it.
+    constexpr qsizetype mostReasons = (1 << 30) - 1;
+    if (m_reasons.size() >= mostReasons)
+        return quint32(mostReasons - 1);
+    m_reasons += reason;
+    m_reasonIds.insert(reason, quint32(m_reasons.size() - 1));
+    return quint32(m_reasons.size() - 1);
+}
+
+bool BatchTable::shows(const Entry &entry) const
+{
+    const auto verdict = Verdict(entry.verdict);
+    switch (m_show) {
+    case Show::All:
+        return true;
+    case Show::Problems:
+        return verdict != Verdict::Ready;
+    case Show::Refused:
+        return verdict == Verdict::Refused;
+    case Show::Warnings:
+        return verdict == Verdict::Warning;
+    case Show::Ready:
+        return verdict == Verdict::Ready;
+    }
+    return true;
+}
+
+bool BatchTable::inMemoryArrangement() const
+{
+    return m_filter.isEmpty()
+           && (m_sortColumn < 0 || m_sortColumn == LineColumn || m_sortColumn == VerdictColumn);
+}
+
+void BatchTable::setShow(Show show)
+{
+    m_show = show;
+    arrange();
+}
+
+void BatchTable::setFilterText(const QString &text)
+{
+    m_filter = text.trimmed();
+    arrange();
+}
+
+void BatchTable::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    arrange();
+}
+
+void BatchTable::arrange()
+{
+    if (m_arranger) {
+        m_arranger->requestInterruption();
+        m_arranger->wait();
+        delete std::exchange(m_arranger, nullptr);
+    }
+    const int arrangement = ++m_arrangement;
+    const bool fileOrder =
+        m_sortColumn < 0 || (m_sortColumn == LineColumn && m_sortOrder == Qt::AscendingOrder);
+    if (m_show == Show::All && m_filter.isEmpty() && fileOrder) {
+        beginResetModel();
+        m_identity = true;
+        m_shown = {};
+        endResetModel();
+        m_arranging = false;
+        emit arranged();
+        return;
+    }
+    // The verdict first, most serious first, then the file's order.
+    const auto byVerdict = [this](qint32 a, qint32 b) {
+        const auto va = m_entries[std::size_t(a)].verdict;
+        const auto vb = m_entries[std::size_t(b)].verdict;
+        return va != vb ? va > vb : a < b;
+    };
+    if (inMemoryArrangement()) {
+        std::vector<qint32> shown;
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            if (shows(m_entries[i]))
+                shown.push_back(qint32(i));
+        if (m_sortColumn == VerdictColumn)
+            std::stable_sort(shown.begin(), shown.end(), byVerdict);
+        if (m_sortOrder == Qt::DescendingOrder && m_sortColumn >= 0)
+            std::reverse(shown.begin(), shown.end());
+        beginResetModel();
+        m_identity = false;
+        m_shown = std::move(shown);
+        endResetModel();
+        m_arranging = false;
+        emit arranged();
+        return;
+    }
+
+    // The rows' text is read from the file again, on a thread of its own; the rows shown
+    // stay as they are until it is done.
+    m_arranging = true;
+    const QString textPath = m_copied ? m_copyName : m_path;
+    m_arranger = QThread::create([this, arrangement, textPath, entries = m_entries, reasons = m_reasons,
+                                  show = m_show, filter = m_filter, column = m_sortColumn,
+                                  order = m_sortOrder, columns = m_columns, options = m_choices.options] {
+        QThread *thread = QThread::currentThread();
+        CsvFile file(textPath, {"name", "link"});
+        std::vector<qint32> shown;
+        // Each row's key, in one block of text: a string per row would cost more than the
+        // text itself.
+        QByteArray keys;
+        std::vector<std::pair<qint64, qint32>> keyAt;
+        const bool textKey = column >= NameColumn && column <= OptionsColumn;
+        if (file.open()) {
+            CsvRecord record;
+            std::size_t next = 0;
+            while (next < entries.size() && file.next(record)) {
+                if (thread->isInterruptionRequested())
+                    return;
+                if (record.offset != entries[next].offset)
+                    continue;
+                const Entry &entry = entries[next];
+                const auto index = qint32(next++);
+                bool wanted = true;
+                switch (show) {
+                case Show::All:
+                    break;
+                case Show::Problems:
+                    wanted = Verdict(entry.verdict) != Verdict::Ready;
+                    break;
+                case Show::Refused:
+                    wanted = Verdict(entry.verdict) == Verdict::Refused;
+                    break;
+                case Show::Warnings:
+                    wanted = Verdict(entry.verdict) == Verdict::Warning;
+                    break;
+                case Show::Ready:
+                    wanted = Verdict(entry.verdict) == Verdict::Ready;
+                    break;
+                }
+                if (!wanted)
+                    continue;
+                BatchRow row{record.line, {}, {}, options, {}, record.offset};
+                if (record.error.isEmpty())
+                    columns.apply(record.fields, row);
+                if (!filter.isEmpty()) {
+                    const bool found = QString::fromUtf8(row.name).contains(filter, Qt::CaseInsensitive)
+                                       || QString::fromUtf8(row.link).contains(filter, Qt::CaseInsensitive)
+                                       || reasons.value(entry.reason).contains(filter, Qt::CaseInsensitive);
+                    if (!found)
+                        continue;
+                }
+                shown.push_back(index);
+                if (textKey) {
+                    QByteArray key;
+                    if (column == NameColumn)
+                        key = row.name;
+                    else if (column == LinkColumn)
+                        key = row.link;
+                    else if (column == StatusColumn)
+                        key = QByteArray::number(row.options.status).rightJustified(3, '0');
+                    else
+                        key = OptionsText(row.options).toUtf8();
+                    keyAt.emplace_back(keys.size(), qint32(key.size()));
+                    keys += key;
+                }
+            }
+        }
+        if (textKey) {
+            std::vector<qint32> order(shown.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = qint32(i);
+            const auto keyOf = [&](qint32 i) {
+                return QByteArrayView(keys.constData() + keyAt[std::size_t(i)].first,
+                                      keyAt[std::size_t(i)].second);
+            };
+            std::stable_sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
+                const int by = keyOf(a).compare(keyOf(b), Qt::CaseInsensitive);
+                return by != 0 ? by < 0 : a < b;
+            });
+            std::vector<qint32> sorted(order.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                sorted[i] = shown[std::size_t(order[i])];
+            shown = std::move(sorted);
+        } else if (column == VerdictColumn) {
+            std::stable_sort(shown.begin(), shown.end(), [&entries](qint32 a, qint32 b) {
+                const auto va = entries[std::size_t(a)].verdict;
+                const auto vb = entries[std::size_t(b)].verdict;
+                return va != vb ? va > vb : a < b;
+            });
+        }
+        if (order == Qt::DescendingOrder && column >= 0)
+            std::reverse(shown.begin(), shown.end());
+        QMetaObject::invokeMethod(
+            this,
+            [this, arrangement, shown = std::move(shown)]() mutable {
+                if (arrangement != m_arrangement)
+                    return;
+                beginResetModel();
+                m_identity = false;
+                m_shown = std::move(shown);
+                endResetModel();
+                m_arranging = false;
+                if (m_arranger) {
+                    m_arranger->wait();
+                    delete std::exchange(m_arranger, nullptr);
+                }
+                emit arranged();
+            },
+            Qt::QueuedConnection);
+    });
+    m_arranger->start();
+}
+
+qsizetype BatchTable::entryAt(int row) const
+{
+    return m_identity ? row : m_shown[std::size_t(row)];
+}
+
+BatchTable::Verdict BatchTable::verdictAt(int row) const
+{
+    return Verdict(m_entries[std::size_t(entryAt(row))].verdict);
+}
+
+QString BatchTable::reasonAt(int row) const
+{
+    return m_reasons.value(m_entries[std::size_t(entryAt(row))].reason);
+}
+
+const BatchRow *BatchTable::rowOf(qsizetype entry) const
+{
+    if (BatchRow *cached = m_cells.object(entry))
+        return cached;
+    if (!m_text.isOpen()) {
+        m_text.setFileName(m_copied ? m_copyName : m_path);
+        if (!m_text.open(QIODevice::ReadOnly))
+            return nullptr;
+    }
+    const Entry &at = m_entries[std::size_t(entry)];
+    std::optional<CsvRecord> record;
+    for (qsizetype size = 4096; !record && size <= 2 * MostCsvRecordBytes; size *= 4) {
+        if (!m_text.seek(at.offset))
+            return nullptr;
+        const QByteArray bytes = m_text.read(size);
+        record = CsvRecordAt(bytes, m_separator, bytes.size() < size);
+        if (bytes.size() < size)
+            break;
+    }
+    auto *row = new BatchRow{at.line, {}, {}, m_choices.options, {}, at.offset};
+    if (record && record->error.isEmpty())
+        m_columns.apply(record->fields, *row);
+    m_cells.insert(entry, row, 1 + int((row->name.size() + row->link.size()) / 1024));
+    return row;
+}
+
+int BatchTable::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(m_identity ? m_entries.size() : m_shown.size());
+}
+
+int BatchTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : Columns;
+}
+
+QVariant BatchTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const qsizetype entryIndex = entryAt(index.row());
+    const Entry &entry = m_entries[std::size_t(entryIndex)];
+    const auto verdict = Verdict(entry.verdict);
+    const int column = index.column();
+    if (column == VerdictColumn) {
+        const QString reason = m_reasons.value(entry.reason);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+        case Qt::AccessibleTextRole:
+            switch (verdict) {
+            case Verdict::Ready:
+                // A sign as well as a colour: the verdict is read without either.
+                return reason.isEmpty() ? QStringLiteral("\u2714 ready")
+                                        : QStringLiteral("\u2714 ready: %1").arg(reason);
+            case Verdict::Warning:
+                return QStringLiteral("\u26A0 %1").arg(reason);
+            case Verdict::Refused:
+                return QStringLiteral("\u2716 refused: %1").arg(reason);
+            }
+            break;
+        case Qt::DecorationRole:
+            if (verdict == Verdict::Refused)
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+            if (verdict == Verdict::Warning)
+                return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            return {};
+        default:
+            break;
+        }
+    }
+    if (role == Qt::ForegroundRole && verdict != Verdict::Ready) {
+        // The designed red and amber, made readable on whatever the theme's base is.
+        const QPalette palette = QApplication::palette();
+        const QColor designed =
+            verdict == Verdict::Refused ? QColor(0xB0, 0x00, 0x20) : QColor(0x8A, 0x5A, 0x00);
+        return ReadableOn(designed, palette.color(QPalette::Base), 7.0);
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+        return {};
+    if (column == LineColumn)
+        return role == Qt::DisplayRole ? QVariant(entry.line) : QVariant(QString::number(entry.line));
+    const BatchRow *row = rowOf(entryIndex);
+    if (!row)
+        return {};
+    switch (column) {
+    case NameColumn:
+        return Shown(row->name);
+    case LinkColumn:
+        return Shown(row->link);
+    case StatusColumn:
+        return row->options.status == 0 ? QString() : QString::number(row->options.status);
+    case OptionsColumn:
+        return OptionsText(row->options);
+    default:
+        return {};
+    }
+}
+
+QVariant BatchTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case LineColumn:
+        return QStringLiteral("Line");
+    case NameColumn:
+        return QStringLiteral("Name");
+    case LinkColumn:
+        return QStringLiteral("Link");
+    case StatusColumn:
+        return QStringLiteral("Status");
+    case OptionsColumn:
+        return QStringLiteral("Options");
+    case VerdictColumn:
+        return QStringLiteral("Verdict");
+    default:
+        return {};
+    }
+}
+
+} // namespace brevasto

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "BatchRows.h"
+#include "Rules.h"
+
+#include <QAbstractTableModel>
+#include <QCache>
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace brevasto {
+
+// What the batch window would write: the same settings the command line takes.
+struct BatchChoices
+{
+    PageType type = PageType::Php;
+    const RulesKind *rules = nullptr; // rules of this format in place of pages
+    PageOptions options;
+    QString folder;
+    bool replace = false;
+    bool strict = false;
+    bool flatten = false;
+    QUrl site; // where the names are published, when given
+};
+
+// The rows of a batch file in a table, each with what writing it would come to: ready,
+// a warning, or refused, and why. The file is read and checked on a thread of its own,
+// its rows shown as they come; what the table keeps of a row is where its record starts
+// and its verdict, and a row's cells are read again from the file when they are shown,
+// so that a file of millions of rows takes little memory.
+class BatchTable : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { LineColumn, NameColumn, LinkColumn, StatusColumn, OptionsColumn, VerdictColumn, Columns };
+    enum class Verdict : quint8 { Ready, Warning, Refused };
+    // Which rows are shown, by verdict.
+    enum class Show { All, Problems, Refused, Warnings, Ready };
+
+    explicit BatchTable(QString path, QObject *parent = nullptr);
+    ~BatchTable() override;
+
+    // Reads the file again and checks every row for these choices.
+    void check(const BatchChoices &choices);
+    bool checking() const { return m_checking; }
+
+    QString path() const { return m_path; }
+    // Why nothing can be written as chosen: the file cannot be read, it holds more rules
+    // than the host reads, the rules file stands there already, ...; or an empty string.
+    QString problem() const { return m_problem; }
+    qsizetype rows() const { return qsizetype(m_entries.size()); }
+    int lastLine() const { return m_entries.empty() ? 0 : m_entries.back().line; }
+    qsizetype count(Verdict verdict) const { return m_counts[int(verdict)]; }
+
+    void setShow(Show show);
+    void setFilterText(const QString &text);
+    // Arranging rows by their text reads the file again: true until it is done.
+    bool arranging() const { return m_arranging; }
+
+    // The verdict of the row shown at `row`, and its reason.
+    Verdict verdictAt(int row) const;
+    QString reasonAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // A row as checked: where its record starts, its line, its verdict and why.
+    struct Checked
+    {
+        qint64 offset = 0;
+        int line = 0;
+        Verdict verdict = Verdict::Ready;
+        QString reason;
+    };
+
+signals:
+    // Rows were read or checked again, or the counts changed.
+    void progressed();
+    // The file was read and every row checked.
+    void checked();
+    // The rows shown were filtered or sorted anew.
+    void arranged();
+
+private:
+    struct Entry
+    {
+        qint64 offset;
+        qint32 line;
+        quint32 verdict : 2;
+        quint32 reason : 30; // in m_reasons; 0 for none
+    };
+    static_assert(sizeof(Entry) == 16);
+
+    void stopThreads();
+    void receive(int generation, qsizetype first, QList<Checked> rows, char separator, BatchColumns columns,
+                 bool copied);
+    void receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone);
+    quint32 reasonId(const QString &reason);
+    void arrange();
+    bool inMemoryArrangement() const;
+    qsizetype entryAt(int row) const;
+    const BatchRow *rowOf(qsizetype entry) const;
+    bool shows(const Entry &entry) const;
+
+    QString m_path;
+    BatchChoices m_choices;
+    std::vector<Entry> m_entries;
+    qsizetype m_counts[3] = {0, 0, 0};
+    QStringList m_reasons{QString()};
+    QHash<QString, quint32> m_reasonIds;
+    QString m_problem;
+    bool m_checking = false;
+    int m_generation = 0;
+
+    // The file's text as UTF-8: the file itself, or a copy of a file in UTF-16.
+    std::unique_ptr<QTemporaryFile> m_copy;
+    QString m_copyName;
+    bool m_copied = false;    // the rows' offsets are the copy's
+    bool m_copyWhole = false; // the copy holds the whole text
+    char m_separator = ',';
+    BatchColumns m_columns;
+    mutable QFile m_text;
+    // The rows last shown, by the kilobytes of their cells.
+    mutable QCache<qsizetype, BatchRow> m_cells{32 * 1024};
+
+    Show m_show = Show::All;
+    QString m_filter;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_identity = true;      // every row, in the file's order
+    std::vector<qint32> m_shown; // otherwise: the entries shown, in order
+    bool m_arranging = false;
+    int m_arrangement = 0;
+
+    QThread *m_checker = nullptr;
+    QThread *m_arranger = nullptr;
+};
+
+} // namespace brevasto
