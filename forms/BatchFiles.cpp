@@ -103,11 +103,8 @@ void AcceptBatchFileDrops(QWidget *window)
     auto *drops = new BatchFileDrops(window);
     window->setAcceptDrops(true);
     window->installEventFilter(drops);
-    for (QWidget *control : window->findChildren<QWidget *>()) {
-        // A control that takes no drops of its own passes them to the window.
-        if (control->acceptDrops())
-            control->installEventFilter(drops);
-    }
+    for (QWidget *control : window->findChildren<QWidget *>())
+        control->installEventFilter(drops);
 }
 
 } // namespace brevasto

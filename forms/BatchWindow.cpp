@@ -112,12 +112,10 @@ BatchWindow::BatchWindow(const QString &path, QWidget *parent)
         connect(edit, &QLineEdit::textEdited, this, typed);
     connect(showCombo, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_table->setShow(BatchTable::Show(index)); });
-    // Each keystroke would read the file again: the filter waits for a pause.
-    auto *filtering = new QTimer(this);
-    filtering->setSingleShot(true);
-    filtering->setInterval(250);
-    connect(filterEdit, &QLineEdit::textChanged, filtering, qOverload<>(&QTimer::start));
-    connect(filtering, &QTimer::timeout, this, [this] { m_table->setFilterText(filterEdit->text()); });
+    m_filtering.setSingleShot(true);
+    m_filtering.setInterval(250);
+    connect(filterEdit, &QLineEdit::textChanged, &m_filtering, qOverload<>(&QTimer::start));
+    connect(&m_filtering, &QTimer::timeout, this, [this] { m_table->setFilterText(filterEdit->text()); });
     connect(browseButton, &QPushButton::clicked, this, &BatchWindow::browse);
     connect(writeButton, &QPushButton::clicked, this, [this] { startRun(false); });
     connect(compareButton, &QPushButton::clicked, this, [this] { startRun(true); });

@@ -26,6 +26,12 @@ public:
     // The last summary of a write or a compare, while it is open.
     QDialog *summary() const { return m_summary; }
     bool running() const { return m_run && m_run->running(); }
+    // Nothing typed waits to be checked, and nothing is being read, sorted or written.
+    bool settled() const
+    {
+        return !m_typing.isActive() && !m_filtering.isActive() && !m_table->checking()
+               && !m_table->arranging() && !running();
+    }
 
     // Opens a window for the file, shown.
     static BatchWindow *open(const QString &path);
@@ -45,8 +51,9 @@ private:
 
     QString m_path;
     brevasto::BatchTable *m_table;
-    QTimer m_typing;   // choices typed in are checked when the typing pauses
-    QTimer m_progress; // a run's progress, read a few times a second
+    QTimer m_typing;    // choices typed in are checked when the typing pauses
+    QTimer m_filtering; // and so is the filter: each keystroke would read the file again
+    QTimer m_progress;  // a run's progress, read a few times a second
     brevasto::BatchRun *m_run = nullptr;
     QPointer<QDialog> m_summary;
     QString m_problem; // what the choices themselves get wrong

@@ -34,6 +34,10 @@ wait_for() {
 
 echo "== the desktop entry and the metainfo"
 desktop-file-validate "resources/desktop/$id.desktop"
+# File managers offer Brevasto for CSV files, and its menu entry opens the link window.
+grep -qx 'MimeType=text/csv;' "resources/desktop/$id.desktop" || fail "the desktop entry declares no text/csv"
+grep -qx 'Exec=brevasto %F' "resources/desktop/$id.desktop" || fail "the desktop entry passes no files"
+grep -qx '\[Desktop Action link-window\]' "resources/desktop/$id.desktop" || fail "the desktop entry has no action"
 # Pedantic too, and any remark at all fails.
 validation=$(appstreamcli validate --no-net --pedantic "build-package/resources/$id.metainfo.xml")
 echo "$validation"
@@ -55,6 +59,11 @@ for file in /usr/bin/brevasto "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH
     /usr/share/doc/brevasto/copyright; do
     [ -f "$file" ] || fail "$file is missing"
 done
+# The desktop's MIME cache, rebuilt by desktop-file-utils' trigger, lists it for CSV files.
+if command -v update-desktop-database >/dev/null; then
+    grep -q "^text/csv=.*$id.desktop" /usr/share/applications/mimeinfo.cache ||
+        fail "the MIME cache does not list Brevasto for text/csv"
+fi
 for size in 16 22 24 32 48 64 128 256; do
     icon=/usr/share/icons/hicolor/${size}x${size}/apps/$id.png
     file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon is not a ${size}x${size} PNG"

@@ -1,0 +1,441 @@
+// The batch window on an X server of its own: opened as a file manager opens it, and
+// checked against the command line, which reads, judges and writes the same files.
+
+#include "BatchFiles.h"
+#include "BatchWindow.h"
+#include "Command.h"
+#include "CommandLine.h"
+#include "JpegPicture.h"
+#include "Shell.h"
+#include "Unit1.h"
+#include "VirtualDisplay.h"
+
+#include <QDirIterator>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Fixture = QStringLiteral(BREVASTO_FIXTURES "/batch/every-verdict.csv");
+
+struct Run
+{
+    int exitCode = 0;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray ReadAll(std::FILE *stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    QByteArray bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+        bytes.append(buffer, qsizetype(n));
+    std::fclose(stream);
+    return bytes;
+}
+
+// The command line, in this process.
+Run Brevasto(const QStringList &arguments)
+{
+    QList<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes += argument.toUtf8();
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    Run run;
+    run.exitCode = brevasto::RunCommand(bytes, {out, err});
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    return run;
+}
+
+// Every file under a folder with its bytes, by path inside it.
+QMap<QString, QByteArray> Tree(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+// The window's verdict of each line, "refused: ..." or "warning: ..." or "ready".
+QMap<int, QString> Verdicts(const brevasto::BatchTable *table)
+{
+    QMap<int, QString> verdicts;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const int line = table->index(row, brevasto::BatchTable::LineColumn).data().toInt();
+        verdicts.insert(line, table->index(row, brevasto::BatchTable::VerdictColumn).data().toString());
+    }
+    return verdicts;
+}
+
+bool Idle(BatchWindow *window)
+{
+    return window->settled();
+}
+
+// Typed in as a user types, so that the window hears of it as it does of a user.
+void Type(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class tst_BatchWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void opensByArgument();
+    void opensByDrop();
+    void verdictsAreTheCommandLines();
+    void showsProblemsAlone();
+    void writes_data();
+    void writes();
+    void cancelLeavesNoHalfFile();
+    void choicesRecheckWithoutFreezing();
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+};
+
+void tst_BatchWindow::init()
+{
+    // The folders the window remembers go to a home of the test's own.
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toUtf8());
+    cleanup();
+}
+
+void tst_BatchWindow::cleanup()
+{
+    // A window's dialogs go with it: each is deleted once.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (!window->parentWidget())
+            windows += window;
+    for (const QPointer<QWidget> &window : windows)
+        delete window.data();
+}
+
+void tst_BatchWindow::opensByArgument()
+{
+    // The real program, as "Open With" starts it: Qt's own options beside the file.
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(u"links.csv"_s);
+    QVERIFY(QFile::copy(Fixture, csv));
+    QProcess program;
+    program.start(QStringLiteral(BREVASTO_PROGRAM), {u"-style"_s, u"Fusion"_s, csv});
+    QVERIFY(program.waitForStarted());
+    // Its batch window, and no main window.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^links\\.csv - Brevasto$"_s}), 10000);
+    QVERIFY(!Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Brevasto$"_s}));
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+
+    // A file that is no CSV opens nothing of it.
+    QVERIFY(!brevasto::IsBatchFile(QStringLiteral(BREVASTO_FIXTURES "/../../README.md")));
+    QVERIFY(brevasto::IsBatchFile(csv));
+}
+
+void tst_BatchWindow::opensByDrop()
+{
+    // The banner is a JPEG picture, known before the window is built as the program does.
+    brevasto::JpegPictureKind jpeg;
+    TForm1 *form = nullptr;
+    new TForm1(form);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QString linkBefore = form->Edit2->text();
+
+    // As file managers send a file: its file: address, and its path as text.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Fixture)});
+    data.setText(Fixture);
+    const QPoint at = form->Edit2->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(form->Edit2, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(form->Edit2, &drop);
+    QVERIFY(drop.isAccepted());
+
+    BatchWindow *batch = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<BatchWindow *>(window))
+            batch = found;
+    QVERIFY(batch);
+    QCOMPARE(batch->rows()->path(), Fixture);
+    QVERIFY(batch->isVisible());
+    // Nothing else of the main window changed: the link is the same.
+    QCOMPARE(form->Edit2->text(), linkBefore);
+
+    // Text dropped on the link field still goes into it.
+    QMimeData text;
+    text.setText(u"https://example.com/dropped"_s);
+    QDragEnterEvent textEnter(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(form->Edit2, &textEnter);
+    QDropEvent textDrop(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(form->Edit2, &textDrop);
+    QVERIFY(form->Edit2->text().contains(u"https://example.com/dropped"_s));
+    delete form;
+}
+
+void tst_BatchWindow::verdictsAreTheCommandLines()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(u"out"_s));
+    const QString out = folder.filePath(u"out"_s);
+    QFile exists(out + u"/exists.php"_s);
+    QVERIFY(exists.open(QIODevice::WriteOnly));
+    exists.write("kept");
+    exists.close();
+
+    BatchWindow window(Fixture);
+    window.show();
+    Type(window.folderEdit, out);
+    Type(window.siteEdit, u"https://site.example/go/"_s);
+    QTRY_VERIFY(Idle(&window) && window.choices().site.isValid() && window.choices().folder == out);
+    QTRY_VERIFY(Idle(&window));
+
+    const Run run = Brevasto(
+        {u"--batch"_s, Fixture, u"--out"_s, out, u"--site"_s, u"https://site.example/go/"_s, u"--diff"_s});
+    QMap<int, QString> expected;
+    static const QRegularExpression said(u"^brevasto: line (\\d+): (.*)$"_s);
+    for (const QString &line : QString::fromUtf8(run.err).split(u'\n')) {
+        const QRegularExpressionMatch match = said.match(line);
+        if (!match.hasMatch())
+            continue;
+        QString &verdict = expected[match.captured(1).toInt()];
+        verdict += (verdict.isEmpty() ? QString() : u"; "_s) + match.captured(2);
+    }
+    // --diff does not look at pages there: the window does, as writing would.
+    expected[24] = out + u"/exists.php already exists (\"Replace\" replaces it)"_s;
+
+    const QMap<int, QString> verdicts = Verdicts(window.rows());
+    QCOMPARE(verdicts.size(), 23);
+    int refused = 0;
+    int warned = 0;
+    for (auto it = verdicts.cbegin(); it != verdicts.cend(); ++it) {
+        const QString want = expected.value(it.key());
+        const QString shown = want.isEmpty()                    ? u"\u2714 ready"_s
+                              : want.startsWith(u"warning: "_s) ? u"\u26A0 "_s + want
+                                                                : u"\u2716 refused: "_s + want;
+        QCOMPARE(it.value(), shown);
+        warned += want.startsWith(u"warning: "_s) ? 1 : 0;
+        refused += !want.isEmpty() && !want.startsWith(u"warning: "_s) ? 1 : 0;
+    }
+    QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Refused), refused);
+    QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Warning), warned);
+    QCOMPARE(refused, 19);
+    QCOMPARE(warned, 2);
+    QCOMPARE(window.refusedLabel->text(), u"\u2716 Refused: 19"_s);
+    QCOMPARE(window.rowsLabel->text(), u"Rows: 23"_s);
+    // The page there stays as it was.
+    QVERIFY(exists.open(QIODevice::ReadOnly));
+    QCOMPARE(exists.readAll(), "kept");
+}
+
+void tst_BatchWindow::showsProblemsAlone()
+{
+    BatchWindow window(Fixture);
+    window.show();
+    QTRY_VERIFY(Idle(&window));
+    window.showCombo->setCurrentIndex(int(brevasto::BatchTable::Show::Refused));
+    QTRY_VERIFY(Idle(&window));
+    const brevasto::BatchTable *table = window.rows();
+    QCOMPARE(table->rowCount(), int(table->count(brevasto::BatchTable::Verdict::Refused)));
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->verdictAt(row), brevasto::BatchTable::Verdict::Refused);
+
+    // The filter reads names, links and reasons.
+    window.showCombo->setCurrentIndex(int(brevasto::BatchTable::Show::All));
+    Type(window.filterEdit, u"AFF-21"_s);
+    QTRY_VERIFY(Idle(&window) && table->rowCount() == 1);
+    QCOMPARE(table->index(0, brevasto::BatchTable::NameColumn).data().toString(), u"shoes"_s);
+    Type(window.filterEdit, u"hats"_s);
+    QTRY_VERIFY(Idle(&window) && table->rowCount() == 2);
+    QCOMPARE(table->index(1, brevasto::BatchTable::NameColumn).data().toString(), u"chain"_s);
+    Type(window.filterEdit, u"path separator"_s);
+    QTRY_VERIFY(Idle(&window) && table->rowCount() == 1);
+    QCOMPARE(table->index(0, brevasto::BatchTable::NameColumn).data().toString(), u"sub/dir"_s);
+
+    // Sorted by name, by the file's text; rows whose cells cannot be read have none, first.
+    window.filterEdit->clear();
+    QTRY_VERIFY(Idle(&window) && table->rowCount() == 23);
+    window.table->sortByColumn(brevasto::BatchTable::NameColumn, Qt::AscendingOrder);
+    QTRY_VERIFY(Idle(&window) && table->index(0, brevasto::BatchTable::LineColumn).data().toInt() == 12);
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names += table->index(row, brevasto::BatchTable::NameColumn).data().toString();
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return a.toUtf8().compare(b.toUtf8(), Qt::CaseInsensitive) < 0;
+    });
+    QCOMPARE(names, sorted);
+}
+
+void tst_BatchWindow::writes_data()
+{
+    QTest::addColumn<int>("choice"); // in the Write list: the page types, then the rules formats
+    QTest::addColumn<QStringList>("arguments");
+
+    for (std::size_t i = 0; i < brevasto::PageKinds.size(); ++i)
+        QTest::newRow(std::string(brevasto::PageKinds[i].name).c_str())
+            << int(i)
+            << QStringList{u"--type"_s, QString::fromStdString(std::string(brevasto::PageKinds[i].name))};
+    for (std::size_t i = 0; i < brevasto::RulesKinds.size(); ++i) {
+        const QString name = QString::fromLatin1(brevasto::RulesKinds[i].name.data(),
+                                                 qsizetype(brevasto::RulesKinds[i].name.size()));
+        QTest::newRow(qPrintable(name))
+            << int(brevasto::PageKinds.size() + i) << QStringList{u"--format"_s, name};
+    }
+}
+
+void tst_BatchWindow::writes()
+{
+    QFETCH(int, choice);
+    QFETCH(QStringList, arguments);
+
+    QTemporaryDir folder;
+    const QString byWindow = folder.filePath(u"window"_s);
+    const QString byCommand = folder.filePath(u"command"_s);
+    BatchWindow window(Fixture);
+    window.show();
+    window.typeCombo->setCurrentIndex(choice);
+    Type(window.folderEdit, byWindow);
+    Type(window.siteEdit, u"https://site.example/go/"_s);
+    QTRY_VERIFY(Idle(&window) && window.choices().folder == byWindow && !window.choices().site.isEmpty());
+    QVERIFY2(window.writeButton->isEnabled(), qPrintable(window.problemLabel->text()));
+    QTest::mouseClick(window.writeButton, Qt::LeftButton);
+    QTRY_VERIFY(window.summary() && Idle(&window));
+
+    const Run run = Brevasto(
+        QStringList{u"--batch"_s, Fixture, u"--out"_s, byCommand, u"--site"_s, u"https://site.example/go/"_s}
+        + arguments);
+    QCOMPARE(Tree(byWindow), Tree(byCommand));
+    QVERIFY(!Tree(byWindow).isEmpty());
+    // The summary says what the command line says, and opens the folder.
+    QCOMPARE(window.summary()->findChild<QLabel *>(u"headline"_s)->text(),
+             QString::fromUtf8(run.out).trimmed().replace(byCommand, byWindow));
+    QString opened;
+    brevasto::SetBrowserHook([&opened](const QString &address) { opened = address; });
+    QTest::mouseClick(window.summary()->findChild<QPushButton *>(u"openFolder"_s), Qt::LeftButton);
+    brevasto::SetBrowserHook({});
+    QCOMPARE(opened, QUrl::fromLocalFile(byWindow).toString());
+
+    // Written, the rows now stand there: a second write is refused or held back.
+    QTRY_VERIFY(Idle(&window));
+    if (choice < int(brevasto::PageKinds.size()))
+        QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Ready), 0);
+    else
+        QVERIFY(window.problemLabel->text().contains(u"already exists"_s));
+}
+
+void tst_BatchWindow::cancelLeavesNoHalfFile()
+{
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(u"many.csv"_s);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    constexpr int rows = 60000;
+    file.write("name,link\n");
+    for (int i = 0; i < rows; ++i)
+        file.write(u"p%1,https://shop.example/item?id=%1&tag=aff-21\n"_s.arg(i).toUtf8());
+    file.close();
+    const QString out = folder.filePath(u"out"_s);
+
+    BatchWindow window(csv);
+    window.show();
+    Type(window.folderEdit, out);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(&window) && window.choices().folder == out && window.rows()->rows() == rows,
+                             30000);
+    QTest::mouseClick(window.writeButton, Qt::LeftButton);
+    QVERIFY(window.running());
+    // Cancelled once the pages are being written.
+    QTRY_VERIFY_WITH_TIMEOUT(window.progressBar->value() > 520, 30000);
+    QTest::mouseClick(window.cancelButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window.summary() && !window.running(), 30000);
+    const QString headline = window.summary()->findChild<QLabel *>(u"headline"_s)->text();
+    QVERIFY2(headline.startsWith(u"stopped; "_s), qPrintable(headline));
+
+    // Every file there is a whole page of its row, and nothing else is.
+    const QMap<QString, QByteArray> written = Tree(out);
+    QVERIFY(!written.isEmpty());
+    QVERIFY(written.size() < rows);
+    QVERIFY2(headline.contains(QString::number(written.size())), qPrintable(headline));
+    static const QRegularExpression page(u"^p(\\d+)\\.php$"_s);
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        const QRegularExpressionMatch match = page.match(it.key());
+        QVERIFY2(match.hasMatch(), qPrintable(it.key()));
+        const QByteArray link =
+            u"https://shop.example/item?id=%1&tag=aff-21"_s.arg(match.captured(1)).toUtf8();
+        QCOMPARE(it.value(), brevasto::PageBytes(brevasto::PageType::Php, {}, link));
+    }
+}
+
+void tst_BatchWindow::choicesRecheckWithoutFreezing()
+{
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(u"large.csv"_s);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    constexpr int rows = 100000;
+    file.write("name,link\n");
+    for (int i = 0; i < rows; ++i)
+        file.write(u"n%1,http://shop.example/%1\n"_s.arg(i).toUtf8());
+    file.close();
+
+    BatchWindow window(csv);
+    window.show();
+    // The first rows are there while the rest is read.
+    QTRY_VERIFY(window.rows()->rowCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(&window) && window.rows()->rows() == rows, 60000);
+    QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Ready), rows);
+
+    // Strict refuses none of these http: links; Firebase's rules take 301 or 302 only.
+    window.typeCombo->setCurrentIndex(int(brevasto::PageKinds.size()) + 6);
+    QCOMPARE(window.typeCombo->currentText(), u"firebase rules (firebase.json)"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(&window), 60000);
+    window.statusCombo->setCurrentIndex(3); // 303
+    // The rows are checked again on their thread: the window is back at once.
+    QVERIFY(window.rows()->checking());
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(&window), 60000);
+    QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Refused), rows);
+    QVERIFY(window.rows()->reasonAt(0).contains(u"301 or 302"_s));
+    QVERIFY(!window.writeButton->isEnabled());
+}
+
+int main(int argc, char *argv[])
+{
+    OwnXServerIfAsked x11;
+    if (!x11.start())
+        return 1;
+    QApplication app(argc, argv);
+    tst_BatchWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_batchwindow.moc"
