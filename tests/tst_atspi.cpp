@@ -103,8 +103,12 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void theTreeAsAScreenReaderReadsIt();
+    void theBatchTableAsAScreenReaderReadsIt();
 
 private:
+    // The program's application object on the bus, once its window named `frame` is up.
+    Node applicationWith(const QString &frame);
+
     // Walks the tree below `node`: "parent role 'name' > child role 'name'" for each edge.
     void walk(const Node &node, const QString &label, int depth);
 
@@ -112,6 +116,7 @@ private:
     QProcess m_launcher;
     QProcess m_xvfb;
     QProcess m_program;
+    QProcess m_batchProgram;
     QString m_a11yAddress;
     QStringList m_edges;
     QStringList m_faults;
@@ -176,11 +181,16 @@ void tst_AtSpi::initTestCase()
     m_program.setProcessEnvironment(environment);
     m_program.start(QStringLiteral(BREVASTO_PROGRAM), {});
     QVERIFY(m_program.waitForStarted(CallMs));
+    // The batch window, as a file manager opens a CSV file with the program.
+    ends(m_batchProgram);
+    m_batchProgram.setProcessEnvironment(environment);
+    m_batchProgram.start(QStringLiteral(BREVASTO_PROGRAM), {QStringLiteral(BREVASTO_FIXTURES "/batch/every-verdict.csv")});
+    QVERIFY(m_batchProgram.waitForStarted(CallMs));
 }
 
 void tst_AtSpi::cleanupTestCase()
 {
-    for (QProcess *process : {&m_program, &m_launcher, &m_session, &m_xvfb}) {
+    for (QProcess *process : {&m_program, &m_batchProgram, &m_launcher, &m_session, &m_xvfb}) {
         process->terminate();
         if (!process->waitForFinished(CallMs))
             process->kill();
@@ -207,26 +217,31 @@ void tst_AtSpi::walk(const Node &node, const QString &label, int depth)
     }
 }
 
+Node tst_AtSpi::applicationWith(const QString &frame)
+{
+    const QDBusConnection bus = QDBusConnection::connectToBus(m_a11yAddress, u"a11y"_s);
+    // The program registers with the desktop's registry once its window is up.
+    Node application;
+    QDeadlineTimer deadline(VirtualDisplayWaitMs);
+    while (application.path.isEmpty() && !deadline.hasExpired()) {
+        for (const Node &candidate :
+             Children(bus, {u"org.a11y.atspi.Registry"_s, u"/org/a11y/atspi/accessible/root"_s})) {
+            const Seen seen = Read(bus, candidate);
+            if (seen.children.size() == 1 && Read(bus, seen.children.constFirst()).name == frame)
+                application = candidate;
+        }
+        if (application.path.isEmpty())
+            QTest::qWait(50);
+    }
+    return application;
+}
+
 void tst_AtSpi::theTreeAsAScreenReaderReadsIt()
 {
     const QDBusConnection bus = QDBusConnection::connectToBus(m_a11yAddress, u"a11y"_s);
     QVERIFY(bus.isConnected());
-    // The program registers with the desktop's registry once its window is up.
-    Node application;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const Node &candidate :
-                 Children(bus, {u"org.a11y.atspi.Registry"_s, u"/org/a11y/atspi/accessible/root"_s})) {
-                const Seen seen = Read(bus, candidate);
-                if (seen.children.size() == 1
-                    && Read(bus, seen.children.constFirst()).name == u"Brevasto"_s) {
-                    application = candidate;
-                    return true;
-                }
-            }
-            return false;
-        }(),
-        VirtualDisplayWaitMs);
+    const Node application = applicationWith(u"Brevasto"_s);
+    QVERIFY(!application.path.isEmpty());
 
     walk(application, u"application"_s, 0);
     const QString tree = m_edges.join(u'\n');
@@ -258,6 +273,69 @@ void tst_AtSpi::theTreeAsAScreenReaderReadsIt()
         QVERIFY2(!fields.contains(link), qPrintable(link));
     // Nothing that only places controls and no scroll bar: the controls, as seen.
     QCOMPARE(m_all.size(), 17);
+}
+
+void tst_AtSpi::theBatchTableAsAScreenReaderReadsIt()
+{
+    const QDBusConnection bus = QDBusConnection::connectToBus(m_a11yAddress, u"a11y"_s);
+    const Node application = applicationWith(u"every-verdict.csv - Brevasto"_s);
+    QVERIFY(!application.path.isEmpty());
+
+    // The table and the counts, found as a screen reader walks the window; a table's
+    // cells are read through its table interface, as screen readers read them.
+    Node table;
+    QStringList labels;
+    QList<Node> pending{application};
+    for (int seen = 0; !pending.isEmpty() && seen < 500; ++seen) {
+        const Node node = pending.takeFirst();
+        const Seen read = Read(bus, node);
+        if (read.role == u"table"_s) {
+            table = node;
+            continue;
+        }
+        if (read.role == u"label"_s)
+            labels += read.name;
+        pending += read.children;
+    }
+    QVERIFY(!table.path.isEmpty());
+    QCOMPARE(Read(bus, table).name, u"Rows"_s);
+    const auto property = [&](const QString &name) {
+        const QDBusMessage reply =
+            Call(bus, table, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {u"org.a11y.atspi.Table"_s, name});
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    };
+    // Every row of the file is there once it is read.
+    QTRY_COMPARE_WITH_TIMEOUT(property(u"NRows"_s).toInt(), 23, VirtualDisplayWaitMs);
+    QCOMPARE(property(u"NColumns"_s).toInt(), 6);
+    const auto cell = [&](int row, int column) {
+        const QDBusMessage reply =
+            Call(bus, table, u"org.a11y.atspi.Table"_s, u"GetAccessibleAt"_s, {row, column});
+        const QDBusArgument reference = reply.arguments().value(0).value<QDBusArgument>();
+        Node node;
+        QDBusObjectPath path;
+        reference.beginStructure();
+        reference >> node.service >> path;
+        reference.endStructure();
+        node.path = path.path();
+        return Read(bus, node).name;
+    };
+    const auto header = [&](int column) {
+        const QDBusMessage reply =
+            Call(bus, table, u"org.a11y.atspi.Table"_s, u"GetColumnDescription"_s, {column});
+        return reply.arguments().value(0).toString();
+    };
+    QCOMPARE(header(1), u"Name"_s);
+    QCOMPARE(header(5), u"Verdict"_s);
+    QCOMPARE(cell(0, 0), u"2"_s);
+    QCOMPARE(cell(0, 1), u"shoes"_s);
+    QCOMPARE(cell(0, 2), u"https://shop.example/shoes?tag=aff-21"_s);
+    QCOMPARE(cell(0, 3), u"301"_s);
+    QCOMPARE(cell(0, 5), u"\u2714 ready"_s);
+    // The verdict is said in words, not told by its colour alone.
+    QCOMPARE(cell(3, 5), u"\u2716 refused: the same name as line 2"_s);
+    QCOMPARE(cell(2, 5).left(10), u"\u26A0 warning:"_s);
+    QVERIFY2(labels.contains(u"\u2716 Refused: 16"_s), qPrintable(labels.join(u'|')));
+    QVERIFY2(labels.contains(u"Rows: 23"_s), qPrintable(labels.join(u'|')));
 }
 
 BREVASTO_GUILESS_TEST_MAIN(tst_AtSpi)
