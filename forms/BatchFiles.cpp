@@ -71,9 +71,11 @@ public:
     {
         switch (event->type()) {
         case QEvent::DragEnter:
+            m_files = DraggedBatchFiles(static_cast<QDragEnterEvent *>(event)->mimeData());
+            [[fallthrough]];
         case QEvent::DragMove: {
             auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (DraggedBatchFiles(drag->mimeData()).isEmpty())
+            if (m_files.isEmpty())
                 return false;
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
@@ -81,7 +83,11 @@ public:
         }
         case QEvent::Drop: {
             auto *drop = static_cast<QDropEvent *>(event);
-            const QStringList files = DraggedBatchFiles(drop->mimeData());
+            QStringList files = DraggedBatchFiles(drop->mimeData());
+            // Over X11 a drop's addresses are asked of the dragging program once more, and
+            // some answer only while the drag moves: the files it entered with are the same.
+            if (files.isEmpty() && drop->mimeData() && drop->mimeData()->hasUrls())
+                files = std::exchange(m_files, {});
             if (files.isEmpty())
                 return false;
             drop->setDropAction(Qt::CopyAction);
@@ -94,6 +100,9 @@ public:
             return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    QStringList m_files; // the batch files of the drag over the window
 };
 
 } // namespace

@@ -184,7 +184,8 @@ void tst_AtSpi::initTestCase()
     // The batch window, as a file manager opens a CSV file with the program.
     ends(m_batchProgram);
     m_batchProgram.setProcessEnvironment(environment);
-    m_batchProgram.start(QStringLiteral(BREVASTO_PROGRAM), {QStringLiteral(BREVASTO_FIXTURES "/batch/every-verdict.csv")});
+    m_batchProgram.start(QStringLiteral(BREVASTO_PROGRAM),
+                         {QStringLiteral(BREVASTO_FIXTURES "/batch/every-verdict.csv")});
     QVERIFY(m_batchProgram.waitForStarted(CallMs));
 }
 
@@ -300,8 +301,8 @@ void tst_AtSpi::theBatchTableAsAScreenReaderReadsIt()
     QVERIFY(!table.path.isEmpty());
     QCOMPARE(Read(bus, table).name, u"Rows"_s);
     const auto property = [&](const QString &name) {
-        const QDBusMessage reply =
-            Call(bus, table, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {u"org.a11y.atspi.Table"_s, name});
+        const QDBusMessage reply = Call(bus, table, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
+                                        {u"org.a11y.atspi.Table"_s, name});
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     };
     // Every row of the file is there once it is read.

@@ -108,6 +108,7 @@ private slots:
     void cleanup();
     void opensByArgument();
     void opensByDrop();
+    void opensByDropFromAnotherProgram();
     void verdictsAreTheCommandLines();
     void showsProblemsAlone();
     void writes_data();
@@ -200,6 +201,59 @@ void tst_BatchWindow::opensByDrop()
     QApplication::sendEvent(form->Edit2, &textDrop);
     QVERIFY(form->Edit2->text().contains(u"https://example.com/dropped"_s));
     delete form;
+}
+
+// What xdotool says, or nothing when it fails.
+QString XdotoolSays(const QStringList &arguments)
+{
+    QProcess xdotool;
+    xdotool.start(u"xdotool"_s, arguments);
+    if (!xdotool.waitForFinished(VirtualDisplayWaitMs) || xdotool.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(xdotool.readAllStandardOutput());
+}
+
+void tst_BatchWindow::opensByDropFromAnotherProgram()
+{
+    // The real program's main window, and a file dragged from another program over the X
+    // server's drag and drop protocol, as a file manager drags it.
+    QProcess program;
+    program.start(QStringLiteral(BREVASTO_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    QString geometry;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(geometry = XdotoolSays({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Brevasto$"_s,
+                                  u"getwindowgeometry"_s, u"--shell"_s}))
+             .isEmpty(),
+        10000);
+    QMap<QString, int> window;
+    for (const QString &line : geometry.split(u'\n', Qt::SkipEmptyParts))
+        window.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+    const QPoint target(window.value(u"X"_s) + window.value(u"WIDTH"_s) / 2,
+                        window.value(u"Y"_s) + window.value(u"HEIGHT"_s) / 2);
+
+    QProcess source;
+    source.start(QStringLiteral(BREVASTO_DRAG_SOURCE), {Fixture});
+    QVERIFY(source.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^drag source$"_s}),
+                             10000);
+    QVERIFY(Xdotool({u"mousemove"_s, u"--sync"_s, u"100"_s, u"50"_s}));
+    QVERIFY(Xdotool({u"mousedown"_s, u"1"_s}));
+    // The pointer travels as a hand moves it, so that both programs see it pass.
+    for (int step = 1; step <= 20; ++step) {
+        QTest::qWait(30);
+        const QPoint at = QPoint(100, 50) + (target - QPoint(100, 50)) * step / 20;
+        QVERIFY(Xdotool({u"mousemove"_s, QString::number(at.x()), QString::number(at.y())}));
+    }
+    QTest::qWait(200);
+    QVERIFY(Xdotool({u"mouseup"_s, u"1"_s}));
+    QVERIFY(source.waitForFinished(10000));
+    QCOMPARE(source.readAllStandardOutput().trimmed(), "dropped");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^every-verdict\\.csv - Brevasto$"_s}),
+        10000);
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
 }
 
 void tst_BatchWindow::verdictsAreTheCommandLines()
