@@ -111,6 +111,8 @@ private slots:
     void opensByDropFromAnotherProgram();
     void verdictsAreTheCommandLines();
     void showsProblemsAlone();
+    void showsSpreadsheetExports_data();
+    void showsSpreadsheetExports();
     void writes_data();
     void writes();
     void cancelLeavesNoHalfFile();
@@ -348,6 +350,43 @@ void tst_BatchWindow::showsProblemsAlone()
         return a.toUtf8().compare(b.toUtf8(), Qt::CaseInsensitive) < 0;
     });
     QCOMPARE(names, sorted);
+}
+
+void tst_BatchWindow::showsSpreadsheetExports_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("problem"); // the file's own, or none
+    for (const char *name : {"comma-utf8", "semicolon-utf8", "sep-line", "tab-utf8", "tab-utf16le",
+                             "tab-utf16be", "trailing-empty-columns"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QString();
+    QTest::newRow("comma-windows-1252") << u"comma-windows-1252"_s << u"Windows-1252"_s;
+}
+
+void tst_BatchWindow::showsSpreadsheetExports()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, problem);
+    // Each export shows its cells as written, in UTF-16 too, where the rows are read again
+    // from the file's text as they are shown.
+    BatchWindow window(QStringLiteral(BREVASTO_FIXTURES "/spreadsheet/") + file + u".csv"_s);
+    window.show();
+    QTRY_VERIFY(Idle(&window));
+    if (!problem.isEmpty()) {
+        QVERIFY2(window.problemLabel->text().contains(problem), qPrintable(window.problemLabel->text()));
+        QVERIFY(!window.writeButton->isEnabled());
+        QVERIFY(!window.compareButton->isEnabled());
+        return;
+    }
+    QVERIFY2(window.problemLabel->isHidden(), qPrintable(window.problemLabel->text()));
+    const brevasto::BatchTable *table = window.rows();
+    QVERIFY(table->rowCount() >= 3);
+    const auto cell = [table](int row, int column) { return table->index(row, column).data().toString(); };
+    QCOMPARE(cell(0, brevasto::BatchTable::NameColumn), u"café"_s);
+    QCOMPARE(cell(0, brevasto::BatchTable::LinkColumn), u"https://shop.example/p?a=1;b=2"_s);
+    QCOMPARE(cell(0, brevasto::BatchTable::StatusColumn), u"301"_s);
+    QCOMPARE(cell(1, brevasto::BatchTable::LinkColumn), u"https://shop.example/q?x=1,2"_s);
+    QCOMPARE(cell(2, brevasto::BatchTable::LinkColumn), u"https://shop.example/€/x"_s);
+    QCOMPARE(cell(2, brevasto::BatchTable::StatusColumn), u"308"_s);
 }
 
 void tst_BatchWindow::writes_data()
