@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -69,6 +71,9 @@ BatchWindow::BatchWindow(const QString &path, QWidget *parent)
         !remembered.isEmpty() ? remembered : file.absoluteDir().filePath(file.completeBaseName())));
 
     table->setModel(m_table);
+    // Tab leaves the table for the buttons, as it leaves every other control; the arrows
+    // go from cell to cell.
+    table->setTabKeyNavigation(false);
     table->sortByColumn(-1, Qt::AscendingOrder);
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -83,6 +88,12 @@ BatchWindow::BatchWindow(const QString &path, QWidget *parent)
     table->setColumnWidth(BatchTable::StatusColumn, digit * 7);
     table->setColumnWidth(BatchTable::OptionsColumn, digit * 14);
 
+    // The designed size, within the screen at any scale.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        resize(std::min(width(), available.width() * 9 / 10),
+               std::min(height(), available.height() * 9 / 10));
+    }
     progressBar->hide();
     cancelButton->setEnabled(false);
     problemLabel->hide();

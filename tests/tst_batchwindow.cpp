@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "JpegPicture.h"
 #include "Shell.h"
+#include "SystemColours.h"
 #include "Unit1.h"
 #include "VirtualDisplay.h"
 
@@ -117,6 +118,10 @@ private slots:
     void writes();
     void cancelLeavesNoHalfFile();
     void choicesRecheckWithoutFreezing();
+    void readableInEveryPalette_data();
+    void readableInEveryPalette();
+    void fitsTheScreen();
+    void keyboardReachesEveryChoice();
 
 private:
     QTemporaryDir m_home;
@@ -518,6 +523,154 @@ void tst_BatchWindow::choicesRecheckWithoutFreezing()
     QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Refused), rows);
     QVERIFY(window.rows()->reasonAt(0).contains(u"301 or 302"_s));
     QVERIFY(!window.writeButton->isEnabled());
+}
+
+namespace {
+
+QPalette MakePalette(QColor window, QColor windowText, QColor base, QColor text, QColor highlight,
+                     QColor highlightedText)
+{
+    QPalette palette(windowText, window, window.lighter(150), window.darker(200), window.darker(150), text,
+                     QColor(Qt::white), base, window);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    palette.setColor(QPalette::ButtonText, windowText);
+    palette.setColor(QPalette::AlternateBase, base.lightness() > 128 ? base.darker(106) : base.lighter(130));
+    return palette;
+}
+
+// The colour most of an area has, and the one that stands out most from it: what is
+// behind a text, and the text as drawn.
+std::pair<QColor, QColor> DrawnColours(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), background = it.key();
+    QColor text = QColor::fromRgb(background);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (brevasto::ContrastRatio(QColor::fromRgb(it.key()), QColor::fromRgb(background))
+            > brevasto::ContrastRatio(text, QColor::fromRgb(background)))
+            text = QColor::fromRgb(it.key());
+    return {QColor::fromRgb(background), text};
+}
+
+} // namespace
+
+void tst_BatchWindow::readableInEveryPalette_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << MakePalette(QColor(0xd4, 0xd0, 0xc8), Qt::black, Qt::white, Qt::black,
+                                          QColor(0x0a, 0x24, 0x6a), Qt::white);
+    QTest::newRow("dark") << MakePalette(QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xee),
+                                         QColor(0x19, 0x19, 0x19), QColor(0xee, 0xee, 0xee),
+                                         QColor(0x2a, 0x82, 0xda), QColor(0xfc, 0xfc, 0xfc));
+    QTest::newRow("high contrast") << MakePalette(Qt::black, Qt::white, Qt::black, Qt::white,
+                                                  QColor(0x1a, 0xeb, 0xff), Qt::black);
+}
+
+void tst_BatchWindow::readableInEveryPalette()
+{
+    QFETCH(QPalette, palette);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette); // as a desktop does when its theme changes
+    BatchWindow window(Fixture);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(Idle(&window));
+    QImage shot = window.grab().toImage();
+
+    // Ready, warned and refused rows (lines 2, 4 and 5), each cell; and the counts.
+    QStringList faults;
+    const auto check = [&](const QString &what, const QRect &logical) {
+        // The picture has the screen's pixels: twice as many each way at a scale of two.
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect area(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
+                         QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+        const auto [background, text] = DrawnColours(shot, area);
+        const qreal contrast = brevasto::ContrastRatio(background, text);
+        if (contrast < 4.5)
+            faults +=
+                u"%1: %2 on %3, %4:1"_s.arg(what, text.name(), background.name()).arg(contrast, 0, 'f', 2);
+    };
+    for (const int row : {0, 2, 3}) {
+        for (int column = 0; column < brevasto::BatchTable::Columns; ++column) {
+            const QModelIndex index = window.rows()->index(row, column);
+            if (index.data().toString().isEmpty())
+                continue;
+            // Brought into view, as a user scrolls to it on a narrow screen.
+            window.table->scrollTo(index);
+            QCoreApplication::processEvents();
+            shot = window.grab().toImage();
+            QRect cell = window.table->visualRect(index).adjusted(2, 2, -2, -2);
+            cell = cell.intersected(window.table->viewport()->rect());
+            if (column == brevasto::BatchTable::VerdictColumn)
+                cell.setLeft(cell.left() + window.table->iconSize().width() + 20); // the words, not the icon
+            check(u"row %1 column %2"_s.arg(row).arg(column),
+                  QRect(window.table->viewport()->mapTo(&window, cell.topLeft()), cell.size()));
+        }
+    }
+    for (QLabel *label : {window.rowsLabel, window.refusedLabel, window.warningsLabel})
+        check(label->objectName(), QRect(label->mapTo(&window, QPoint()), label->size()));
+    QApplication::setPalette(before);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void tst_BatchWindow::fitsTheScreen()
+{
+    BatchWindow window(Fixture);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect available = window.screen()->availableGeometry();
+    QVERIFY2(window.width() <= available.width() && window.height() <= available.height(),
+             qPrintable(u"%1x%2 on %3x%4"_s.arg(window.width())
+                            .arg(window.height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    // Every button stands inside the window, whole.
+    for (QPushButton *button :
+         {window.compareButton, window.writeButton, window.cancelButton, window.closeButton})
+        QVERIFY(window.rect().contains(QRect(button->mapTo(&window, QPoint()), button->size())));
+}
+
+void tst_BatchWindow::keyboardReachesEveryChoice()
+{
+    // Tab goes through every choice, the table and the buttons, in the order they stand.
+    BatchWindow window(Fixture);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY(Idle(&window));
+    window.typeCombo->setFocus();
+    QTRY_VERIFY(window.typeCombo->hasFocus());
+    QList<QWidget *> reached{window.typeCombo};
+    for (int step = 0; step < 30 && reached.size() < 40; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (now == window.typeCombo)
+            break;
+        reached += now;
+    }
+    for (QWidget *control : QList<QWidget *>{
+             window.statusCombo, window.tagsEdit, window.folderEdit, window.browseButton, window.siteEdit,
+             window.replaceCheck, window.strictCheck, window.showCombo, window.filterEdit, window.table,
+             window.compareButton, window.writeButton, window.closeButton})
+        QVERIFY2(reached.contains(control), qPrintable(control->objectName()));
+    QVERIFY(reached.indexOf(window.filterEdit) < reached.indexOf(window.table));
+    // Each field is named for a screen reader, by its label or its own name.
+    for (QWidget *field :
+         QList<QWidget *>{window.typeCombo, window.statusCombo, window.tagsEdit, window.folderEdit,
+                          window.siteEdit, window.showCombo, window.filterEdit, window.table})
+        QVERIFY2(!field->accessibleName().isEmpty(), qPrintable(field->objectName()));
+    // Alt+W goes to the page type or rules format, as its label says.
+    window.table->setFocus();
+    QTest::keyClick(window.table, Qt::Key_W, Qt::AltModifier);
+    QTRY_VERIFY(window.typeCombo->hasFocus());
 }
 
 int main(int argc, char *argv[])
