@@ -182,12 +182,13 @@ void BatchTable::check(const BatchChoices &choices)
                 Qt::QueuedConnection);
             sinceSent.restart();
         };
-        const auto end = [&](qsizetype count, const QString &why, bool readingDone) {
+        const auto end = [&](qsizetype count, const QString &why, bool readingDone,
+                             const QString &writeProblem = {}) {
             send(true);
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, count, why, readingDone] {
-                    receiveEnd(generation, count, why, readingDone);
+                [this, generation, count, why, readingDone, writeProblem] {
+                    receiveEnd(generation, count, why, readingDone, writeProblem);
                 },
                 Qt::QueuedConnection);
         };
@@ -245,13 +246,15 @@ void BatchTable::check(const BatchChoices &choices)
             problem = QStringLiteral("the file has %1 rules to write; %2")
                           .arg(ruleCount)
                           .arg(QString::fromLatin1(choices.rules->limitSource));
+        // What stands there is no reason not to compare with it: writing alone is held back.
+        QString writeProblem;
         if (choices.rules && problem.isEmpty()) {
             const QString rulesPath = folder.filePath(QString::fromLatin1(choices.rules->fileName));
             if (QFileInfo(rulesPath).isSymLink())
-                problem =
+                writeProblem =
                     QStringLiteral("%1 is a symbolic link; no rules are written through one").arg(rulesPath);
             else if (!choices.replace && QFileInfo::exists(rulesPath))
-                problem = QStringLiteral("%1 already exists (\"Replace\" replaces it)").arg(rulesPath);
+                writeProblem = QStringLiteral("%1 already exists (\"Replace\" replaces it)").arg(rulesPath);
         }
         if (again) {
             BatchRows second(path, choices.type, choices.rules, choices.options, {}, site);
@@ -272,7 +275,7 @@ void BatchTable::check(const BatchChoices &choices)
                 problem = QStringLiteral("%1 changed while it was read; close this window and open it again")
                               .arg(path);
         }
-        end(count, problem, true);
+        end(count, problem, true, writeProblem);
     });
     m_checker->start();
     emit progressed();
@@ -317,7 +320,8 @@ void BatchTable::receive(int generation, qsizetype first, QList<Checked> rows, c
     emit progressed();
 }
 
-void BatchTable::receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone)
+void BatchTable::receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone,
+                            QString writeProblem)
 {
     if (generation != m_generation)
         return;
@@ -333,6 +337,7 @@ void BatchTable::receiveEnd(int generation, qsizetype rows, QString problem, boo
     }
     if (readingDone || !problem.isEmpty()) {
         m_problem = problem;
+        m_writeProblem = writeProblem;
         m_copyWhole = m_copyWhole || problem.isEmpty();
         m_checking = false;
         if (m_checker) {

@@ -57,6 +57,8 @@ public:
     // Why nothing can be written as chosen: the file cannot be read, it holds more rules
     // than the host reads, the rules file stands there already, ...; or an empty string.
     QString problem() const { return m_problem; }
+    // Why writing would stop though comparing can go on: the rules file stands there.
+    QString writeProblem() const { return m_writeProblem; }
     qsizetype rows() const { return qsizetype(m_entries.size()); }
     int lastLine() const { return m_entries.empty() ? 0 : m_entries.back().line; }
     qsizetype count(Verdict verdict) const { return m_counts[int(verdict)]; }
@@ -106,7 +108,7 @@ private:
     void stopThreads();
     void receive(int generation, qsizetype first, QList<Checked> rows, char separator, BatchColumns columns,
                  bool copied);
-    void receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone);
+    void receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone, QString writeProblem);
     quint32 reasonId(const QString &reason);
     void arrange();
     bool inMemoryArrangement() const;
@@ -121,6 +123,7 @@ private:
     QStringList m_reasons{QString()};
     QHash<QString, quint32> m_reasonIds;
     QString m_problem;
+    QString m_writeProblem;
     bool m_checking = false;
     int m_generation = 0;
 

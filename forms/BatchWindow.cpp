@@ -250,10 +250,12 @@ void BatchWindow::showCounts()
         state = QStringLiteral("%1 shown").arg(locale.toString(m_table->rowCount()));
     stateLabel->setText(state);
     const QString problem = !m_problem.isEmpty() ? m_problem : m_table->problem();
-    problemLabel->setText(problem.isEmpty() ? QString() : QStringLiteral("\u2716 ") + problem);
-    problemLabel->setVisible(!problem.isEmpty());
+    const QString shown = problem.isEmpty() ? m_table->writeProblem() : problem;
+    problemLabel->setText(shown.isEmpty() ? QString() : QStringLiteral("\u2716 ") + shown);
+    problemLabel->setVisible(!shown.isEmpty());
     const bool canRun = !running() && !m_table->checking() && problem.isEmpty();
-    writeButton->setEnabled(canRun && m_table->count(BatchTable::Verdict::Refused) < m_table->rows());
+    writeButton->setEnabled(canRun && m_table->writeProblem().isEmpty()
+                            && m_table->count(BatchTable::Verdict::Refused) < m_table->rows());
     compareButton->setEnabled(canRun);
 }
 

@@ -116,6 +116,8 @@ private slots:
     void showsSpreadsheetExports();
     void writes_data();
     void writes();
+    void comparesAsTheCommandLine_data();
+    void comparesAsTheCommandLine();
     void cancelLeavesNoHalfFile();
     void choicesRecheckWithoutFreezing();
     void readableInEveryPalette_data();
@@ -449,6 +451,50 @@ void tst_BatchWindow::writes()
         QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Ready), 0);
     else
         QVERIFY(window.problemLabel->text().contains(u"already exists"_s));
+}
+
+void tst_BatchWindow::comparesAsTheCommandLine_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("php pages") << 0 << QStringList{u"--type"_s, u"php"_s};
+    QTest::newRow("nginx rules") << int(brevasto::PageKinds.size()) + 1
+                                 << QStringList{u"--format"_s, u"nginx"_s};
+}
+
+void tst_BatchWindow::comparesAsTheCommandLine()
+{
+    QFETCH(int, choice);
+    QFETCH(QStringList, arguments);
+    // What stands in the folder: an older file of links, written by the command line.
+    QTemporaryDir folder;
+    const QString out = folder.filePath(u"out"_s);
+    const QString older = folder.filePath(u"older.csv"_s);
+    QFile file(older);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("name,link\nshoes,https://shop.example/old-shoes\nhats,https://shop.example/hats\n"
+               "gone,https://shop.example/gone\n");
+    file.close();
+    QCOMPARE(Brevasto(QStringList{u"--batch"_s, older, u"--out"_s, out} + arguments).exitCode, 0);
+    const QMap<QString, QByteArray> before = Tree(out);
+
+    BatchWindow window(Fixture);
+    window.show();
+    window.typeCombo->setCurrentIndex(choice);
+    Type(window.folderEdit, out);
+    QTRY_VERIFY(Idle(&window) && window.choices().folder == out);
+    QTest::mouseClick(window.compareButton, Qt::LeftButton);
+    QTRY_VERIFY(window.summary() && Idle(&window));
+
+    const Run run = Brevasto(QStringList{u"--batch"_s, Fixture, u"--out"_s, out, u"--diff"_s} + arguments);
+    QStringList said = QString::fromUtf8(run.out).trimmed().split(u'\n');
+    QCOMPARE(window.summary()->findChild<QLabel *>(u"headline"_s)->text(), said.takeLast());
+    const QString shown = window.summary()->findChild<QPlainTextEdit *>(u"messages"_s)->toPlainText();
+    // The changes first, then what the command line says of the rows on standard error.
+    QVERIFY2(shown.startsWith(said.join(u'\n')), qPrintable(shown));
+    QVERIFY2(said.join(u'\n').contains(u"~ shoes: https://shop.example/old-shoes"_s), qPrintable(shown));
+    // Comparing writes nothing.
+    QCOMPARE(Tree(out), before);
 }
 
 void tst_BatchWindow::cancelLeavesNoHalfFile()
