@@ -2,6 +2,7 @@
 // compositor of its own, and no DISPLAY at all.
 
 #include "Application.h"
+#include "BatchWindow.h"
 #include "JpegPicture.h"
 #include "Unit1.h"
 
@@ -45,6 +46,7 @@ class tst_Wayland : public QObject
 
 private slots:
     void windowOpensOnWayland();
+    void batchWindowOpensOnWayland();
 
 private:
     brevasto::JpegPictureKind m_jpeg;
@@ -73,6 +75,26 @@ void tst_Wayland::windowOpensOnWayland()
     Form1->Edit2->setText(QStringLiteral("http://b.example/"));
     QVERIFY(Form1->Memo1->toPlainText().startsWith(QStringLiteral("<?php")));
     app->DestroyForms();
+}
+
+void tst_Wayland::batchWindowOpensOnWayland()
+{
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("links.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("name,link\nshoes,https://shop.example/shoes\nshoes,https://shop.example/again\n");
+    file.close();
+    BatchWindow *window = BatchWindow::open(csv);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("links.csv - Brevasto"));
+    QTRY_VERIFY(window->settled());
+    QCOMPARE(window->rows()->rows(), 2);
+    QCOMPARE(window->rows()->count(brevasto::BatchTable::Verdict::Refused), 1);
+    // Within the output the compositor gives it.
+    const QRect available = window->screen()->availableGeometry();
+    QVERIFY(window->width() <= available.width() && window->height() <= available.height());
+    delete window;
 }
 
 int main(int argc, char *argv[])
