@@ -83,8 +83,12 @@ int RunProgram(int &argc, char **argv, const ProgramHooks &hooks)
             const QStringList files = FileArguments(QCoreApplication::arguments());
             QStringList batches;
             QStringList others;
-            for (const QString &file : files)
-                (IsBatchFile(file) ? batches : others) += file;
+            for (const QString &file : files) {
+                if (IsBatchFile(file))
+                    batches += file;
+                else if (QFileInfo::exists(file)) // a file that is none: said, not ignored
+                    others += file;
+            }
             try {
                 if (hooks.beforeMainWindow)
                     hooks.beforeMainWindow();

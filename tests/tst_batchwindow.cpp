@@ -98,6 +98,16 @@ void Type(QLineEdit *edit, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
+// What xdotool says, or nothing when it fails.
+QString XdotoolSays(const QStringList &arguments)
+{
+    QProcess xdotool;
+    xdotool.start(u"xdotool"_s, arguments);
+    if (!xdotool.waitForFinished(VirtualDisplayWaitMs) || xdotool.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(xdotool.readAllStandardOutput());
+}
+
 } // namespace
 
 class tst_BatchWindow : public QObject
@@ -164,9 +174,22 @@ void tst_BatchWindow::opensByArgument()
     program.terminate();
     QVERIFY(program.waitForFinished(10000));
 
-    // A file that is no CSV opens nothing of it.
-    QVERIFY(!brevasto::IsBatchFile(QStringLiteral(BREVASTO_FIXTURES "/../../README.md")));
+    // A file that is no CSV is said to be none, in a box, before the main window opens.
+    const QString readme = QStringLiteral(BREVASTO_FIXTURES "/../../README.md");
+    QVERIFY(!brevasto::IsBatchFile(readme));
     QVERIFY(brevasto::IsBatchFile(csv));
+    program.start(QStringLiteral(BREVASTO_PROGRAM), {readme});
+    QVERIFY(program.waitForStarted());
+    QString box;
+    QTRY_VERIFY_WITH_TIMEOUT(!(box = XdotoolSays({u"search"_s, u"--onlyvisible"_s, u"--name"_s,
+                                                  u"^brevasto$"_s, u"getwindowgeometry"_s, u"--shell"_s}))
+                                  .isEmpty(),
+                             10000);
+    // The box, not the main window, which waits for it.
+    QVERIFY2(!box.contains(u"WIDTH=601\n"_s), qPrintable(box));
+    QVERIFY(!Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"README"_s}));
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
 }
 
 void tst_BatchWindow::opensByDrop()
@@ -210,16 +233,6 @@ void tst_BatchWindow::opensByDrop()
     QApplication::sendEvent(form->Edit2, &textDrop);
     QVERIFY(form->Edit2->text().contains(u"https://example.com/dropped"_s));
     delete form;
-}
-
-// What xdotool says, or nothing when it fails.
-QString XdotoolSays(const QStringList &arguments)
-{
-    QProcess xdotool;
-    xdotool.start(u"xdotool"_s, arguments);
-    if (!xdotool.waitForFinished(VirtualDisplayWaitMs) || xdotool.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(xdotool.readAllStandardOutput());
 }
 
 void tst_BatchWindow::opensByDropFromAnotherProgram()
