@@ -2,10 +2,9 @@
 
 #include "BatchDiff.h"
 #include "BatchRows.h"
+#include "BatchTally.h"
 #include "BatchVerdict.h"
 #include "PageFiles.h"
-#include "SeenNames.h"
-#include "SiteChains.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,11 +73,8 @@ int BatchCommand::execute(const Console &console)
         m.site.isEmpty() ? std::string()
                          : (m.site.host(QUrl::FullyEncoded) + m.site.path(QUrl::FullyEncoded)).toStdString();
     const Stamp stamp = StampOf(readFrom);
-    std::optional<SiteChains> chains;
-    if (!m.site.isEmpty())
-        chains.emplace(m.site, m.rules ? QString() : QString::fromLatin1(KindOf(m.type).extension));
-    SeenNames seen;
-    std::vector<bool> passed; // by line: the rows the first reading found no problem with
+    BatchTally tally(m.site, m.rules ? QString() : QString::fromLatin1(KindOf(m.type).extension),
+                     m.rules ? m.rules->mostRules : 0, m.strict);
     {
         BatchRows rows(readFrom, m.type, m.rules, m.options, m.csvPath, site);
         BatchRow row;
@@ -86,50 +82,27 @@ int BatchCommand::execute(const Console &console)
             console.complain(rows.error());
             return Failure;
         }
-        // A host that reads so many rules at most: the rules to write are counted first.
-        const std::size_t most = m.rules ? m.rules->mostRules : 0;
-        std::vector<bool> writable; // by line, when counted: rows whose rule would be written
-        std::size_t rules = 0;
         while (rows.next(row)) {
             if (m.progress && !m.progress(1, row.line)) {
                 console.complain(QStringLiteral("stopped; nothing was written"));
                 return Failure;
             }
-            if (row.problem.isEmpty()) {
-                seen.add(row.name, row.line);
-                if (chains)
-                    chains->add(row.name, row.line, row.link);
-                const auto line = std::size_t(row.line);
-                if (line >= passed.size())
-                    passed.resize(line * 2);
-                passed[line] = true;
-                if (most > 0 && !IsEmptyLink(row.link) && !(m.strict && !LinkProblemOf(row.link).isEmpty())) {
-                    if (line >= writable.size())
-                        writable.resize(line * 2);
-                    writable[line] = true;
-                    ++rules;
-                }
-            }
+            tally.add(row);
         }
         if (!rows.error().isEmpty()) {
             console.complain(rows.error());
             return Failure;
         }
-        const auto repeated = [&](int line) {
-            if (std::size_t(line) < writable.size() && writable[std::size_t(line)])
-                --rules;
-        };
-        if (!seen.find(repeated)) {
-            console.complain(QStringLiteral("cannot sort the names of %1: %2; nothing was written")
-                                 .arg(m.csvPath, seen.error()));
+        if (QString error; !tally.find(error)) {
+            console.complain(
+                QStringLiteral("cannot sort the names of %1: %2; nothing was written").arg(m.csvPath, error));
             return Failure;
         }
-        if (chains)
-            chains->find();
-        if (most > 0 && rules > most) {
+        // A host that reads so many rules at most: the rules to write are counted first.
+        if (tally.overLimit()) {
             console.complain(QStringLiteral("%1 has %2 rules to write; %3; nothing was written")
                                  .arg(m.csvPath)
-                                 .arg(rules)
+                                 .arg(tally.rules())
                                  .arg(QString::fromLatin1(m.rules->limitSource)));
             return Failure;
         }
@@ -148,8 +121,7 @@ int BatchCommand::execute(const Console &console)
         return Failure;
     }
     BatchRows rows(readFrom, m.type, m.rules, m.options, m.csvPath, site);
-    rows.skipChecksOf(
-        [&passed](int line) { return std::size_t(line) < passed.size() && passed[std::size_t(line)]; });
+    rows.skipChecksOf([&tally](int line) { return tally.passed(line); });
     if (StampOf(readFrom) != stamp || !rows.open()) {
         console.complain(QStringLiteral("%1 changed while it was read; nothing was written").arg(m.csvPath));
         return Failure;
@@ -173,8 +145,8 @@ int BatchCommand::execute(const Console &console)
             stopped = true;
             break;
         }
-        const RowVerdict verdict = JudgeRow(row, row.problem.isEmpty() ? seen.earlierLine(row.line) : 0,
-                                            chains ? &*chains : nullptr, m.strict, m.flatten);
+        const RowVerdict verdict = JudgeRow(row, row.problem.isEmpty() ? tally.earlierLine(row.line) : 0,
+                                            tally.chains(), m.strict, m.flatten);
         for (const QString &note : verdict.notes + verdict.warnings)
             console.complain(QStringLiteral("line %1: %2").arg(row.line).arg(note));
         if (!verdict.refused.isEmpty()) {

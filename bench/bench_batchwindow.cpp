@@ -11,7 +11,9 @@
 #include "BatchWindow.h"
 #include "Csv.h"
 
+#include "PeakMemory.h"
 #include <QApplication>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -25,17 +27,6 @@
 #include <vector>
 
 namespace {
-
-double PeakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
-}
 
 double Median(std::vector<double> values)
 {

@@ -10,6 +10,7 @@
 #include "Application.h"
 #include "JpegPicture.h"
 #include "Page.h"
+#include "PeakMemory.h"
 #include "Program.h"
 #include "Unit1.h"
 
@@ -45,18 +46,6 @@ double NowMs()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// The process's peak resident memory, in MB.
-double PeakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
 }
 
 QString Link(int size, bool blanks)

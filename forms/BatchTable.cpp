@@ -1,8 +1,8 @@
 #include "BatchTable.h"
 
+#include "BatchTally.h"
 #include "BatchVerdict.h"
 #include "Command.h"
-#include "SeenNames.h"
 #include "SiteChains.h"
 #include "SystemColours.h"
 
@@ -89,6 +89,25 @@ BatchTable::Checked Judge(const BatchRow &row, int earlierLine, const SiteChains
         checked.verdict = Verdict::Warning;
     checked.reason = (verdict.warnings + verdict.notes).join(QStringLiteral("; "));
     return checked;
+}
+
+bool Shows(BatchTable::Show show, BatchTable::Verdict verdict)
+{
+    using Show = BatchTable::Show;
+    using Verdict = BatchTable::Verdict;
+    switch (show) {
+    case Show::All:
+        return true;
+    case Show::Problems:
+        return verdict != Verdict::Ready;
+    case Show::Refused:
+        return verdict == Verdict::Refused;
+    case Show::Warnings:
+        return verdict == Verdict::Warning;
+    case Show::Ready:
+        return verdict == Verdict::Ready;
+    }
+    return true;
 }
 
 // Why these choices cannot be written at all, before any row is read; or empty.
@@ -195,35 +214,14 @@ void BatchTable::check(const BatchChoices &choices)
 
         if (!rows.open())
             return end(0, rows.error(), false);
-        std::optional<SiteChains> chains;
-        if (siteKnown)
-            chains.emplace(choices.site, extension);
-        SeenNames seen;
-        std::vector<bool> passed;
-        std::vector<bool> writable;
-        std::size_t ruleCount = 0;
-        const std::size_t most = choices.rules ? choices.rules->mostRules : 0;
+        BatchTally tally(siteKnown ? choices.site : QUrl(), extension,
+                         choices.rules ? choices.rules->mostRules : 0, choices.strict);
         BatchRow row;
         qsizetype count = 0;
         while (rows.next(row)) {
             if (thread->isInterruptionRequested())
                 return;
-            if (row.problem.isEmpty()) {
-                seen.add(row.name, row.line);
-                if (chains)
-                    chains->add(row.name, row.line, row.link);
-                const auto line = std::size_t(row.line);
-                if (line >= passed.size())
-                    passed.resize(line * 2);
-                passed[line] = true;
-                if (most > 0 && !IsEmptyLink(row.link)
-                    && !(choices.strict && !LinkProblemOf(row.link).isEmpty())) {
-                    if (line >= writable.size())
-                        writable.resize(line * 2);
-                    writable[line] = true;
-                    ++ruleCount;
-                }
-            }
+            tally.add(row);
             batch += Judge(row, 0, nullptr, choices, folder, extension);
             ++count;
             send(false);
@@ -233,18 +231,11 @@ void BatchTable::check(const BatchChoices &choices)
         end(count, QString(), false);
 
         // What only the whole file tells: names given twice, chains and loops.
-        bool again = chains.has_value();
-        if (!seen.find([&](int line) {
-                again = true;
-                if (std::size_t(line) < writable.size() && writable[std::size_t(line)])
-                    --ruleCount;
-            }))
-            return end(count, QStringLiteral("cannot sort the names: %1").arg(seen.error()), true);
-        if (chains)
-            chains->find();
-        if (most > 0 && ruleCount > most && problem.isEmpty())
+        if (QString error; !tally.find(error))
+            return end(count, QStringLiteral("cannot sort the names: %1").arg(error), true);
+        if (tally.overLimit() && problem.isEmpty())
             problem = QStringLiteral("the file has %1 rules to write; %2")
-                          .arg(ruleCount)
+                          .arg(tally.rules())
                           .arg(QString::fromLatin1(choices.rules->limitSource));
         // What stands there is no reason not to compare with it: writing alone is held back.
         QString writeProblem;
@@ -256,18 +247,16 @@ void BatchTable::check(const BatchChoices &choices)
             else if (!choices.replace && QFileInfo::exists(rulesPath))
                 writeProblem = QStringLiteral("%1 already exists (\"Replace\" replaces it)").arg(rulesPath);
         }
-        if (again) {
+        if (tally.crossRows()) {
             BatchRows second(path, choices.type, choices.rules, choices.options, {}, site);
-            second.skipChecksOf([&passed](int line) {
-                return std::size_t(line) < passed.size() && passed[std::size_t(line)];
-            });
+            second.skipChecksOf([&tally](int line) { return tally.passed(line); });
             first = 0;
             if (second.open()) {
                 while (second.next(row)) {
                     if (thread->isInterruptionRequested())
                         return;
-                    batch += Judge(row, row.problem.isEmpty() ? seen.earlierLine(row.line) : 0,
-                                   chains ? &*chains : nullptr, choices, folder, extension);
+                    batch += Judge(row, row.problem.isEmpty() ? tally.earlierLine(row.line) : 0,
+                                   tally.chains(), choices, folder, extension);
                     send(false);
                 }
             }
@@ -368,20 +357,7 @@ quint32 BatchTable::reasonId(const QString &reason)
 
 bool BatchTable::shows(const Entry &entry) const
 {
-    const auto verdict = Verdict(entry.verdict);
-    switch (m_show) {
-    case Show::All:
-        return true;
-    case Show::Problems:
-        return verdict != Verdict::Ready;
-    case Show::Refused:
-        return verdict == Verdict::Refused;
-    case Show::Warnings:
-        return verdict == Verdict::Warning;
-    case Show::Ready:
-        return verdict == Verdict::Ready;
-    }
-    return true;
+    return Shows(m_show, Verdict(entry.verdict));
 }
 
 bool BatchTable::inMemoryArrangement() const
@@ -477,24 +453,7 @@ void BatchTable::arrange()
                     continue;
                 const Entry &entry = entries[next];
                 const auto index = qint32(next++);
-                bool wanted = true;
-                switch (show) {
-                case Show::All:
-                    break;
-                case Show::Problems:
-                    wanted = Verdict(entry.verdict) != Verdict::Ready;
-                    break;
-                case Show::Refused:
-                    wanted = Verdict(entry.verdict) == Verdict::Refused;
-                    break;
-                case Show::Warnings:
-                    wanted = Verdict(entry.verdict) == Verdict::Warning;
-                    break;
-                case Show::Ready:
-                    wanted = Verdict(entry.verdict) == Verdict::Ready;
-                    break;
-                }
-                if (!wanted)
+                if (!Shows(show, Verdict(entry.verdict)))
                     continue;
                 BatchRow row{record.line, {}, {}, options, {}, record.offset};
                 if (record.error.isEmpty())

@@ -52,6 +52,18 @@ QDBusMessage Call(const QDBusConnection &bus, const Node &node, const QString &i
     return bus.call(message, QDBus::Block, CallMs);
 }
 
+// An object as the bus refers to it: its service and its path.
+Node NodeOf(const QDBusArgument &reference)
+{
+    Node node;
+    QDBusObjectPath path;
+    reference.beginStructure();
+    reference >> node.service >> path;
+    reference.endStructure();
+    node.path = path.path();
+    return node;
+}
+
 QList<Node> Children(const QDBusConnection &bus, const Node &node)
 {
     const QDBusMessage reply = Call(bus, node, u"org.a11y.atspi.Accessible"_s, u"GetChildren"_s);
@@ -60,15 +72,8 @@ QList<Node> Children(const QDBusConnection &bus, const Node &node)
         return children;
     const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
     list.beginArray();
-    while (!list.atEnd()) {
-        Node child;
-        QDBusObjectPath path;
-        list.beginStructure();
-        list >> child.service >> path;
-        list.endStructure();
-        child.path = path.path();
-        children.append(child);
-    }
+    while (!list.atEnd())
+        children.append(NodeOf(list));
     list.endArray();
     return children;
 }
@@ -311,13 +316,7 @@ void tst_AtSpi::theBatchTableAsAScreenReaderReadsIt()
     const auto cell = [&](int row, int column) {
         const QDBusMessage reply =
             Call(bus, table, u"org.a11y.atspi.Table"_s, u"GetAccessibleAt"_s, {row, column});
-        const QDBusArgument reference = reply.arguments().value(0).value<QDBusArgument>();
-        Node node;
-        QDBusObjectPath path;
-        reference.beginStructure();
-        reference >> node.service >> path;
-        reference.endStructure();
-        node.path = path.path();
+        const Node node = NodeOf(reply.arguments().value(0).value<QDBusArgument>());
         return Read(bus, node).name;
     };
     const auto header = [&](int column) {

@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "CommandLine.h"
 #include "JpegPicture.h"
+#include "Palettes.h"
 #include "Shell.h"
 #include "SystemColours.h"
 #include "Unit1.h"
@@ -88,6 +89,18 @@ QMap<int, QString> Verdicts(const brevasto::BatchTable *table)
 bool Idle(BatchWindow *window)
 {
     return window->settled();
+}
+
+// A CSV file of `rows` rows, each `row` with its number in place of %1.
+bool WriteLinks(const QString &path, int rows, const QString &row)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("name,link\n");
+    for (int i = 0; i < rows; ++i)
+        file.write(row.arg(i).toUtf8() + '\n');
+    return file.flush();
 }
 
 // Typed in as a user types, so that the window hears of it as it does of a user.
@@ -514,13 +527,8 @@ void tst_BatchWindow::cancelLeavesNoHalfFile()
 {
     QTemporaryDir folder;
     const QString csv = folder.filePath(u"many.csv"_s);
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     constexpr int rows = 60000;
-    file.write("name,link\n");
-    for (int i = 0; i < rows; ++i)
-        file.write(u"p%1,https://shop.example/item?id=%1&tag=aff-21\n"_s.arg(i).toUtf8());
-    file.close();
+    QVERIFY(WriteLinks(csv, rows, u"p%1,https://shop.example/item?id=%1&tag=aff-21"_s));
     const QString out = folder.filePath(u"out"_s);
 
     BatchWindow window(csv);
@@ -556,13 +564,8 @@ void tst_BatchWindow::choicesRecheckWithoutFreezing()
 {
     QTemporaryDir folder;
     const QString csv = folder.filePath(u"large.csv"_s);
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     constexpr int rows = 100000;
-    file.write("name,link\n");
-    for (int i = 0; i < rows; ++i)
-        file.write(u"n%1,http://shop.example/%1\n"_s.arg(i).toUtf8());
-    file.close();
+    QVERIFY(WriteLinks(csv, rows, u"n%1,http://shop.example/%1"_s));
 
     BatchWindow window(csv);
     window.show();
@@ -583,43 +586,6 @@ void tst_BatchWindow::choicesRecheckWithoutFreezing()
     QVERIFY(window.rows()->reasonAt(0).contains(u"301 or 302"_s));
     QVERIFY(!window.writeButton->isEnabled());
 }
-
-namespace {
-
-QPalette MakePalette(QColor window, QColor windowText, QColor base, QColor text, QColor highlight,
-                     QColor highlightedText)
-{
-    QPalette palette(windowText, window, window.lighter(150), window.darker(200), window.darker(150), text,
-                     QColor(Qt::white), base, window);
-    palette.setColor(QPalette::Highlight, highlight);
-    palette.setColor(QPalette::HighlightedText, highlightedText);
-    palette.setColor(QPalette::ButtonText, windowText);
-    palette.setColor(QPalette::AlternateBase, base.lightness() > 128 ? base.darker(106) : base.lighter(130));
-    return palette;
-}
-
-// The colour most of an area has, and the one that stands out most from it: what is
-// behind a text, and the text as drawn.
-std::pair<QColor, QColor> DrawnColours(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most)
-            most = it.value(), background = it.key();
-    QColor text = QColor::fromRgb(background);
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (brevasto::ContrastRatio(QColor::fromRgb(it.key()), QColor::fromRgb(background))
-            > brevasto::ContrastRatio(text, QColor::fromRgb(background)))
-            text = QColor::fromRgb(it.key());
-    return {QColor::fromRgb(background), text};
-}
-
-} // namespace
 
 void tst_BatchWindow::readableInEveryPalette_data()
 {

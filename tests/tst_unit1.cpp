@@ -9,6 +9,7 @@
 #include "LinkEdit.h"
 #include "Memo.h"
 #include "MessageBox.h"
+#include "Palettes.h"
 #include "Picture.h"
 #include "Shell.h"
 #include "SystemColours.h"
@@ -597,17 +598,6 @@ QRect RadioButtonPart(QRadioButton *radio, QStyle::SubElement part)
     return radio->style()->subElementRect(part, &option, radio);
 }
 
-QPalette MakePalette(QColor window, QColor windowText, QColor base, QColor text, QColor highlight,
-                     QColor highlightedText)
-{
-    QPalette palette(windowText, window, window.lighter(150), window.darker(200), window.darker(150), text,
-                     QColor(Qt::white), base, window);
-    palette.setColor(QPalette::Highlight, highlight);
-    palette.setColor(QPalette::HighlightedText, highlightedText);
-    palette.setColor(QPalette::ButtonText, windowText);
-    return palette;
-}
-
 // Where a control's text is drawn, in the window's coordinates: the caption without the
 // circle, the frame's label without its line, a field's inside without its border.
 QRect TextArea(QWidget *widget)
@@ -629,27 +619,6 @@ QRect TextArea(QWidget *widget)
         area.adjust(3, 3, -3, -3);
     }
     return area.translated(widget->mapTo(widget->window(), QPoint()));
-}
-
-// What is behind a text (the colour most of its area has) and the colour of the text
-// itself (the one that stands out most from it), as drawn.
-std::pair<QColor, QColor> DrawnColours(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most)
-            most = it.value(), background = it.key();
-    QColor text = QColor::fromRgb(background);
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (brevasto::ContrastRatio(QColor::fromRgb(it.key()), QColor::fromRgb(background))
-            > brevasto::ContrastRatio(text, QColor::fromRgb(background)))
-            text = QColor::fromRgb(it.key());
-    return {QColor::fromRgb(background), text};
 }
 
 } // namespace
