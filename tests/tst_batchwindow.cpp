@@ -142,6 +142,7 @@ private slots:
     void comparesAsTheCommandLine_data();
     void comparesAsTheCommandLine();
     void cancelLeavesNoHalfFile();
+    void remembersTheFolderOfEachFile();
     void choicesRecheckWithoutFreezing();
     void readableInEveryPalette_data();
     void readableInEveryPalette();
@@ -558,6 +559,32 @@ void tst_BatchWindow::cancelLeavesNoHalfFile()
             u"https://shop.example/item?id=%1&tag=aff-21"_s.arg(match.captured(1)).toUtf8();
         QCOMPARE(it.value(), brevasto::PageBytes(brevasto::PageType::Php, {}, link));
     }
+}
+
+void tst_BatchWindow::remembersTheFolderOfEachFile()
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath(u"first.csv"_s);
+    const QString second = folder.filePath(u"second.csv"_s);
+    QVERIFY(WriteLinks(first, 2, u"a%1,https://shop.example/%1"_s));
+    QVERIFY(WriteLinks(second, 2, u"b%1,https://shop.example/%1"_s));
+    const QString chosen = folder.filePath(u"site/go"_s);
+    {
+        BatchWindow window(first);
+        window.show();
+        // By default, a folder named after the file, beside it.
+        QCOMPARE(window.choices().folder, folder.filePath(u"first"_s));
+        Type(window.folderEdit, chosen);
+        QTRY_VERIFY(Idle(&window) && window.choices().folder == chosen);
+        QTest::mouseClick(window.writeButton, Qt::LeftButton);
+        QTRY_VERIFY(window.summary() && Idle(&window));
+        QVERIFY(QFile::exists(chosen + u"/a0.php"_s));
+    }
+    // Opened again, the file offers the folder it was written to; another file its own.
+    BatchWindow again(first);
+    QCOMPARE(again.choices().folder, chosen);
+    BatchWindow other(second);
+    QCOMPARE(other.choices().folder, folder.filePath(u"second"_s));
 }
 
 void tst_BatchWindow::choicesRecheckWithoutFreezing()
