@@ -311,7 +311,7 @@ void tst_AtSpi::theBatchTableAsAScreenReaderReadsIt()
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     };
     // Every row of the file is there once it is read.
-    QTRY_COMPARE_WITH_TIMEOUT(property(u"NRows"_s).toInt(), 23, VirtualDisplayWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(property(u"NRows"_s).toInt(), 24, VirtualDisplayWaitMs);
     QCOMPARE(property(u"NColumns"_s).toInt(), 6);
     const auto cell = [&](int row, int column) {
         const QDBusMessage reply =
@@ -335,7 +335,7 @@ void tst_AtSpi::theBatchTableAsAScreenReaderReadsIt()
     QCOMPARE(cell(3, 5), u"\u2716 refused: the same name as line 2"_s);
     QCOMPARE(cell(2, 5).left(10), u"\u26A0 warning:"_s);
     QVERIFY2(labels.contains(u"\u2716 Refused: 16"_s), qPrintable(labels.join(u'|')));
-    QVERIFY2(labels.contains(u"Rows: 23"_s), qPrintable(labels.join(u'|')));
+    QVERIFY2(labels.contains(u"Rows: 24"_s), qPrintable(labels.join(u'|')));
 }
 
 BREVASTO_GUILESS_TEST_MAIN(tst_AtSpi)

@@ -133,6 +133,7 @@ private slots:
     void opensByArgument();
     void opensByDrop();
     void opensByDropFromAnotherProgram();
+    void verdictsAreTheCommandLines_data();
     void verdictsAreTheCommandLines();
     void showsProblemsAlone();
     void showsSpreadsheetExports_data();
@@ -292,8 +293,31 @@ void tst_BatchWindow::opensByDropFromAnotherProgram()
     QVERIFY(program.waitForFinished(10000));
 }
 
+void tst_BatchWindow::verdictsAreTheCommandLines_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<int>("warned");
+    QTest::newRow("php pages") << 0 << false << QStringList{} << 20 << 2;
+    // The link without a scheme is refused, not warned about.
+    QTest::newRow("php pages, strict") << 0 << true << QStringList{u"--strict"_s} << 21 << 1;
+    // The rules take no link without a scheme, and a name longer than a file name can be;
+    // their addresses have no .php, which the chain's link names.
+    QTest::newRow("nginx rules") << int(brevasto::PageKinds.size()) + 1 << false
+                                 << QStringList{u"--format"_s, u"nginx"_s} << 18 << 0;
+}
+
 void tst_BatchWindow::verdictsAreTheCommandLines()
 {
+    QFETCH(int, choice);
+    QFETCH(bool, strict);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, refused);
+    QFETCH(int, warned);
+
+    // Pages stand in the folder already: one, and a symbolic link in place of another.
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkpath(u"out"_s));
     const QString out = folder.filePath(u"out"_s);
@@ -301,16 +325,19 @@ void tst_BatchWindow::verdictsAreTheCommandLines()
     QVERIFY(exists.open(QIODevice::WriteOnly));
     exists.write("kept");
     exists.close();
+    QVERIFY(QFile::link(folder.filePath(u"elsewhere.php"_s), out + u"/linked.php"_s));
 
     BatchWindow window(Fixture);
     window.show();
+    window.typeCombo->setCurrentIndex(choice);
+    window.strictCheck->setChecked(strict);
     Type(window.folderEdit, out);
     Type(window.siteEdit, u"https://site.example/go/"_s);
     QTRY_VERIFY(Idle(&window) && window.choices().site.isValid() && window.choices().folder == out);
-    QTRY_VERIFY(Idle(&window));
 
-    const Run run = Brevasto(
-        {u"--batch"_s, Fixture, u"--out"_s, out, u"--site"_s, u"https://site.example/go/"_s, u"--diff"_s});
+    const Run run = Brevasto(QStringList{u"--batch"_s, Fixture, u"--out"_s, out, u"--site"_s,
+                                         u"https://site.example/go/"_s, u"--diff"_s}
+                             + arguments);
     QMap<int, QString> expected;
     static const QRegularExpression said(u"^brevasto: line (\\d+): (.*)$"_s);
     for (const QString &line : QString::fromUtf8(run.err).split(u'\n')) {
@@ -320,28 +347,31 @@ void tst_BatchWindow::verdictsAreTheCommandLines()
         QString &verdict = expected[match.captured(1).toInt()];
         verdict += (verdict.isEmpty() ? QString() : u"; "_s) + match.captured(2);
     }
-    // --diff does not look at pages there: the window does, as writing would.
-    expected[24] = out + u"/exists.php already exists (\"Replace\" replaces it)"_s;
+    if (choice < int(brevasto::PageKinds.size())) {
+        // --diff does not look at the pages there: the window does, as writing would.
+        expected[24] = out + u"/exists.php already exists (\"Replace\" replaces it)"_s;
+        expected[25] = out + u"/linked.php is a symbolic link; no page is written through one"_s;
+    }
 
     const QMap<int, QString> verdicts = Verdicts(window.rows());
-    QCOMPARE(verdicts.size(), 23);
-    int refused = 0;
-    int warned = 0;
+    QCOMPARE(verdicts.size(), 24);
+    int refusedSeen = 0;
+    int warnedSeen = 0;
     for (auto it = verdicts.cbegin(); it != verdicts.cend(); ++it) {
         const QString want = expected.value(it.key());
         const QString shown = want.isEmpty()                    ? u"\u2714 ready"_s
                               : want.startsWith(u"warning: "_s) ? u"\u26A0 "_s + want
                                                                 : u"\u2716 refused: "_s + want;
         QCOMPARE(it.value(), shown);
-        warned += want.startsWith(u"warning: "_s) ? 1 : 0;
-        refused += !want.isEmpty() && !want.startsWith(u"warning: "_s) ? 1 : 0;
+        warnedSeen += want.startsWith(u"warning: "_s) ? 1 : 0;
+        refusedSeen += !want.isEmpty() && !want.startsWith(u"warning: "_s) ? 1 : 0;
     }
-    QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Refused), refused);
-    QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Warning), warned);
-    QCOMPARE(refused, 19);
-    QCOMPARE(warned, 2);
-    QCOMPARE(window.refusedLabel->text(), u"\u2716 Refused: 19"_s);
-    QCOMPARE(window.rowsLabel->text(), u"Rows: 23"_s);
+    QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Refused), refusedSeen);
+    QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Warning), warnedSeen);
+    QCOMPARE(refusedSeen, refused);
+    QCOMPARE(warnedSeen, warned);
+    QCOMPARE(window.refusedLabel->text(), u"\u2716 Refused: %1"_s.arg(refused));
+    QCOMPARE(window.rowsLabel->text(), u"Rows: 24"_s);
     // The page there stays as it was.
     QVERIFY(exists.open(QIODevice::ReadOnly));
     QCOMPARE(exists.readAll(), "kept");
@@ -373,7 +403,7 @@ void tst_BatchWindow::showsProblemsAlone()
 
     // Sorted by name, by the file's text; rows whose cells cannot be read have none, first.
     window.filterEdit->clear();
-    QTRY_VERIFY(Idle(&window) && table->rowCount() == 23);
+    QTRY_VERIFY(Idle(&window) && table->rowCount() == 24);
     window.table->sortByColumn(brevasto::BatchTable::NameColumn, Qt::AscendingOrder);
     QTRY_VERIFY(Idle(&window) && table->index(0, brevasto::BatchTable::LineColumn).data().toInt() == 12);
     QStringList names;
