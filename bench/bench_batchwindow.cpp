@@ -47,7 +47,9 @@ template <typename Done> bool Until(Done done)
     return true;
 }
 
-void WriteRows(const QString &path, int rows)
+// `repeated`: each name given twice, so that half the rows are refused, each with a
+// reason of its own ("the same name as line N").
+void WriteRows(const QString &path, int rows, bool repeated = false)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -55,7 +57,7 @@ void WriteRows(const QString &path, int rows)
     file.write("name,link,status\n");
     QByteArray chunk;
     for (int i = 0; i < rows; ++i) {
-        chunk += "offer-" + QByteArray::number(i) + ",https://shop.example/item/"
+        chunk += "offer-" + QByteArray::number(repeated ? i / 2 : i) + ",https://shop.example/item/"
                  + QByteArray::number(i * 7919) + "?tag=aff-21&utm_source=news,301\n";
         if (chunk.size() > (1 << 20))
             file.write(std::exchange(chunk, {}));
@@ -127,11 +129,13 @@ int main(int argc, char *argv[])
     {
         int rows;
         QString path;
+        bool repeated = false;
     };
     std::vector<Size> sizes{{100000, folder.filePath(QStringLiteral("100k.csv"))},
-                            {1000000, folder.filePath(QStringLiteral("1m.csv"))}};
+                            {1000000, folder.filePath(QStringLiteral("1m.csv"))},
+                            {1000000, folder.filePath(QStringLiteral("1m-repeated.csv")), true}};
     for (const Size &size : sizes)
-        WriteRows(size.path, size.rows);
+        WriteRows(size.path, size.rows, size.repeated);
 
     const auto measure = [&](const QString &what, const QString &path, std::vector<double> &first,
                              std::vector<double> &read, std::vector<double> &recheck, double &peak) {
@@ -163,15 +167,16 @@ int main(int argc, char *argv[])
             }
         }
         const double floorReading = Median(floorUnused);
-        std::printf("| %d | first rows painted | %.0f ms | %.0f ms (empty table shown) | %.2f |\n", size.rows,
-                    Median(first), Median(floorShown), Median(first) / Median(floorShown));
-        std::printf("| %d | every row read and checked | %.0f ms | %.0f ms (file read) | %.2f |\n", size.rows,
-                    Median(read), Median(floorRead), Median(read) / Median(floorRead));
+        const QByteArray label = QByteArray::number(size.rows) + (size.repeated ? " (each name twice)" : "");
+        std::printf("| %s | first rows painted | %.0f ms | %.0f ms (empty table shown) | %.2f |\n",
+                    label.constData(), Median(first), Median(floorShown), Median(first) / Median(floorShown));
+        std::printf("| %s | every row read and checked | %.0f ms | %.0f ms (file read) | %.2f |\n",
+                    label.constData(), Median(read), Median(floorRead), Median(read) / Median(floorRead));
         if (size.rows == 100000)
             std::printf(
-                "| %d | every row checked again after a choice | %.0f ms | %.0f ms (file read) | %.2f |\n",
-                size.rows, Median(recheck), floorReading, Median(recheck) / floorReading);
-        std::printf("| %d | peak memory | %.0f MB | %.0f MB | %.2f |\n", size.rows, peak, floorPeak,
+                "| %s | every row checked again after a choice | %.0f ms | %.0f ms (file read) | %.2f |\n",
+                label.constData(), Median(recheck), floorReading, Median(recheck) / floorReading);
+        std::printf("| %s | peak memory | %.0f MB | %.0f MB | %.2f |\n", label.constData(), peak, floorPeak,
                     peak / floorPeak);
         std::fflush(stdout);
     }

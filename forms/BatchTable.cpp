@@ -287,7 +287,7 @@ void BatchTable::receive(int generation, qsizetype first, QList<Checked> rows, c
     const qsizetype shownBefore = m_identity ? had : qsizetype(m_shown.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Checked &row = rows[i];
-        const Entry entry{row.offset, row.line, quint32(row.verdict), reasonId(row.reason)};
+        const Entry entry{row.offset, m_reasons.keep(row.reason), row.line, quint8(row.verdict)};
         const qsizetype at = first + i;
         if (at < qsizetype(m_entries.size())) {
             --m_counts[m_entries[std::size_t(at)].verdict];
@@ -340,19 +340,62 @@ void BatchTable::receiveEnd(int generation, qsizetype rows, QString problem, boo
     emit progressed();
 }
 
-quint32 BatchTable::reasonId(const QString &reason)
+qint64 BatchTable::Reasons::keep(const QString &reason)
 {
-    if (reason.isEmpty())
-        return 0;
-    if (const auto found = m_reasonIds.constFind(reason); found != m_reasonIds.cend())
+    if (reason.isEmpty() || m_failed)
+        return -1;
+    if (const auto found = m_recent.constFind(reason); found != m_recent.cend())
         return *found;
-    // Reasons are kept once each; rows that repeat a reason share it.
-    constexpr qsizetype mostReasons = (1 << 30) - 1;
-    if (m_reasons.size() >= mostReasons)
-        return quint32(mostReasons - 1);
-    m_reasons += reason;
-    m_reasonIds.insert(reason, quint32(m_reasons.size() - 1));
-    return quint32(m_reasons.size() - 1);
+    if (!m_file.isOpen() && !m_file.open()) {
+        m_failed = true;
+        return -1;
+    }
+    const QByteArray bytes = reason.toUtf8();
+    const qint64 at = m_file.pos();
+    const quint32 size = quint32(bytes.size());
+    if (m_file.write(reinterpret_cast<const char *>(&size), sizeof size) != sizeof size
+        || m_file.write(bytes) != bytes.size()) {
+        m_failed = true;
+        return -1;
+    }
+    if (m_recent.size() >= 4096)
+        m_recent.clear();
+    m_recent.insert(reason, at);
+    return at;
+}
+
+QString BatchTable::Reasons::flushed()
+{
+    if (!m_file.isOpen() || !m_file.flush())
+        return {};
+    return m_file.fileName();
+}
+
+QString BatchTable::Reasons::read(QFile &file, qint64 at)
+{
+    quint32 size = 0;
+    if (!file.seek(at) || file.read(reinterpret_cast<char *>(&size), sizeof size) != sizeof size)
+        return {};
+    return QString::fromUtf8(file.read(size));
+}
+
+QString BatchTable::Reasons::text(qint64 at) const
+{
+    if (at < 0)
+        return {};
+    if (const QString *shown = m_shown.object(at))
+        return *shown;
+    const QString name = const_cast<Reasons *>(this)->flushed();
+    if (name.isEmpty())
+        return {};
+    if (!m_reader.isOpen()) {
+        m_reader.setFileName(name);
+        if (!m_reader.open(QIODevice::ReadOnly))
+            return {};
+    }
+    const QString text = read(m_reader, at);
+    m_shown.insert(at, new QString(text));
+    return text;
 }
 
 bool BatchTable::shows(const Entry &entry) const
@@ -432,11 +475,15 @@ void BatchTable::arrange()
     // stay as they are until it is done.
     m_arranging = true;
     const QString textPath = m_copied ? m_copyName : m_path;
-    m_arranger = QThread::create([this, arrangement, textPath, entries = m_entries, reasons = m_reasons,
-                                  show = m_show, filter = m_filter, column = m_sortColumn,
-                                  order = m_sortOrder, columns = m_columns, options = m_choices.options] {
+    m_arranger = QThread::create([this, arrangement, textPath, entries = m_entries,
+                                  reasonsPath = m_reasons.flushed(), show = m_show, filter = m_filter,
+                                  column = m_sortColumn, order = m_sortOrder, columns = m_columns,
+                                  options = m_choices.options] {
         QThread *thread = QThread::currentThread();
         CsvFile file(textPath, {"name", "link"});
+        QFile reasons(reasonsPath);
+        if (!reasonsPath.isEmpty())
+            reasons.open(QIODevice::ReadOnly);
         std::vector<qint32> shown;
         // Each row's key, in one block of text: a string per row would cost more than the
         // text itself.
@@ -459,9 +506,11 @@ void BatchTable::arrange()
                 if (record.error.isEmpty())
                     columns.apply(record.fields, row);
                 if (!filter.isEmpty()) {
-                    const bool found = QString::fromUtf8(row.name).contains(filter, Qt::CaseInsensitive)
-                                       || QString::fromUtf8(row.link).contains(filter, Qt::CaseInsensitive)
-                                       || reasons.value(entry.reason).contains(filter, Qt::CaseInsensitive);
+                    const bool found =
+                        QString::fromUtf8(row.name).contains(filter, Qt::CaseInsensitive)
+                        || QString::fromUtf8(row.link).contains(filter, Qt::CaseInsensitive)
+                        || (entry.reason >= 0
+                            && Reasons::read(reasons, entry.reason).contains(filter, Qt::CaseInsensitive));
                     if (!found)
                         continue;
                 }
@@ -539,7 +588,7 @@ BatchTable::Verdict BatchTable::verdictAt(int row) const
 
 QString BatchTable::reasonAt(int row) const
 {
-    return m_reasons.value(m_entries[std::size_t(entryAt(row))].reason);
+    return m_reasons.text(m_entries[std::size_t(entryAt(row))].reason);
 }
 
 const BatchRow *BatchTable::rowOf(qsizetype entry) const
@@ -589,7 +638,7 @@ QVariant BatchTable::data(const QModelIndex &index, int role) const
     const auto verdict = Verdict(entry.verdict);
     const int column = index.column();
     if (column == VerdictColumn) {
-        const QString reason = m_reasons.value(entry.reason);
+        const QString reason = m_reasons.text(entry.reason);
         switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:

@@ -99,17 +99,38 @@ private:
     struct Entry
     {
         qint64 offset;
+        qint64 reason; // in m_reasons' file; -1 for none
         qint32 line;
-        quint32 verdict : 2;
-        quint32 reason : 30; // in m_reasons; 0 for none
+        quint8 verdict;
     };
-    static_assert(sizeof(Entry) == 16);
+    static_assert(sizeof(Entry) == 24);
+
+    // The rows' reasons, on disk: most name their row's line, name or path, so that a file
+    // of a million refused rows would otherwise hold a million strings. Reasons given
+    // again and again are written once.
+    class Reasons
+    {
+    public:
+        // Where the reason is kept, or -1 for none (or when it cannot be kept).
+        qint64 keep(const QString &reason);
+        QString text(qint64 at) const;
+        // Written out, for a reader of its own: its file's name, or empty when none.
+        QString flushed();
+        // Reads the reason at `at` of a file of reasons.
+        static QString read(QFile &file, qint64 at);
+
+    private:
+        QTemporaryFile m_file;
+        bool m_failed = false;
+        QHash<QString, qint64> m_recent; // reasons just kept, by text
+        mutable QCache<qint64, QString> m_shown{2048};
+        mutable QFile m_reader;
+    };
 
     void stopThreads();
     void receive(int generation, qsizetype first, QList<Checked> rows, char separator, BatchColumns columns,
                  bool copied);
     void receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone, QString writeProblem);
-    quint32 reasonId(const QString &reason);
     void arrange();
     bool inMemoryArrangement() const;
     qsizetype entryAt(int row) const;
@@ -120,8 +141,7 @@ private:
     BatchChoices m_choices;
     std::vector<Entry> m_entries;
     qsizetype m_counts[3] = {0, 0, 0};
-    QStringList m_reasons{QString()};
-    QHash<QString, quint32> m_reasonIds;
+    Reasons m_reasons;
     QString m_problem;
     QString m_writeProblem;
     bool m_checking = false;
