@@ -85,6 +85,11 @@ page=$(/usr/bin/brevasto --print 'http://a.example/x?y=1' | od -An -c | tr -d ' 
     od -An -c | tr -d ' \n')" ] || fail "--print gave another page"
 bash -c 'source /usr/share/bash-completion/completions/brevasto && COMP_WORDS=(brevasto --ty) COMP_CWORD=1 &&
     _brevasto && [ "${COMPREPLY[*]}" = --type ]' || fail "the completion does not complete --ty"
+# A file for the batch window: CSV files and folders, nothing else.
+mkdir -p "$work/complete/folder" && touch "$work/complete/links.csv" "$work/complete/notes.txt"
+(cd "$work/complete" && bash -c 'shopt -s extglob && source /usr/share/bash-completion/completions/brevasto &&
+    COMP_WORDS=(brevasto "") COMP_CWORD=1 && _brevasto 2>/dev/null; [ "$(printf "%s " "${COMPREPLY[@]}")" = "links.csv folder " ]') ||
+    fail "the completion does not offer the CSV file"
 
 echo "== the installed window on X11"
 # Xvfb picks a free display itself and writes its number to fd 3.
