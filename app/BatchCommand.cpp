@@ -12,7 +12,6 @@
 
 #include <optional>
 #include <sys/stat.h>
-#include <vector>
 
 namespace brevasto {
 
@@ -68,10 +67,7 @@ int BatchCommand::execute(const Console &console)
         }
         readFrom = copy.fileName();
     }
-    // Host and folder, as rules that name them write them.
-    const std::string site =
-        m.site.isEmpty() ? std::string()
-                         : (m.site.host(QUrl::FullyEncoded) + m.site.path(QUrl::FullyEncoded)).toStdString();
+    const std::string site = SiteChains::hostAndFolder(m.site);
     const Stamp stamp = StampOf(readFrom);
     BatchTally tally(m.site, m.rules ? QString() : QString::fromLatin1(KindOf(m.type).extension),
                      m.rules ? m.rules->mostRules : 0, m.strict);
@@ -162,13 +158,8 @@ int BatchCommand::execute(const Console &console)
             if (!rulesOpen) {
                 // The first rule opens the file: no rules, no file, and one there already
                 // stays as it is.
-                QString why;
-                if (QFileInfo(rulesPath).isSymLink())
-                    why = QStringLiteral("%1 is a symbolic link; no rules are written through one")
-                              .arg(rulesPath);
-                else if (!m.force && QFileInfo::exists(rulesPath))
-                    why = QStringLiteral("%1 already exists (--force replaces it)").arg(rulesPath);
-                else if (QString error; !rulesFile.open(rulesPath, error))
+                QString why = RulesTargetProblem(rulesPath, m.force);
+                if (QString error; why.isEmpty() && !rulesFile.open(rulesPath, error))
                     why = QStringLiteral("cannot write %1: %2").arg(rulesPath, error);
                 if (!why.isEmpty()) {
                     console.complain(why);

@@ -183,16 +183,24 @@ QString BatchColumns::apply(QList<QByteArray> cells, BatchRow &row) const
             else
                 return QStringLiteral("%1 is yes or no, not \"%2\"")
                     .arg(QString::fromLatin1(column), QString::fromUtf8(cell));
-        } else {
-            // As a query: key=value pairs joined by "&", each part percent-encoded as needed.
-            for (const QByteArray &pair : cell.split('&')) {
-                const qsizetype equals = pair.indexOf('=');
-                if (equals <= 0)
-                    return QStringLiteral("the tag \"%1\" is not KEY=VALUE").arg(QString::fromUtf8(pair));
-                options.tags.push_back({QByteArray::fromPercentEncoding(pair.left(equals)).toStdString(),
-                                        QByteArray::fromPercentEncoding(pair.mid(equals + 1)).toStdString()});
-            }
+        } else if (QString problem = ReadTags(cell, options.tags); !problem.isEmpty()) {
+            return problem;
         }
+    }
+    return {};
+}
+
+QString ReadTags(const QByteArray &text, std::vector<Tag> &tags)
+{
+    // As a query: key=value pairs joined by "&", each part percent-encoded as needed.
+    if (text.isEmpty())
+        return {};
+    for (const QByteArray &pair : text.split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        if (equals <= 0)
+            return QStringLiteral("the tag \"%1\" is not KEY=VALUE").arg(QString::fromUtf8(pair));
+        tags.push_back({QByteArray::fromPercentEncoding(pair.left(equals)).toStdString(),
+                        QByteArray::fromPercentEncoding(pair.mid(equals + 1)).toStdString()});
     }
     return {};
 }

@@ -78,6 +78,11 @@ private:
     QString m_error;
 };
 
+// Adds the tags of a tags cell ("utm_source=news&utm_medium=email", each part
+// percent-encoded as needed) to `tags`; returns why they cannot be read, or an empty
+// string. No text is no tags.
+QString ReadTags(const QByteArray &text, std::vector<Tag> &tags);
+
 // Why a name cannot be a file name in the output folder with this extension, or an empty
 // string.
 QString NameProblem(const QByteArray &bytes, const QString &extension);

@@ -2,6 +2,8 @@
 
 #include "Command.h"
 
+#include <QFileInfo>
+
 namespace brevasto {
 
 RowVerdict JudgeRow(const BatchRow &row, int earlierLine, const SiteChains *chains, bool strict, bool flatten)
@@ -53,6 +55,16 @@ QString PageTargetProblem(const QString &path, bool exists, bool symbolicLink, b
     if (exists && symbolicLink)
         return QStringLiteral("%1 is a symbolic link; no page is written through one").arg(path);
     if (exists && !replace)
+        return QStringLiteral("%1 already exists (%2)").arg(path, howToReplace);
+    return {};
+}
+
+QString RulesTargetProblem(const QString &path, bool replace, const QString &howToReplace)
+{
+    const QFileInfo there(path);
+    if (there.isSymLink())
+        return QStringLiteral("%1 is a symbolic link; no rules are written through one").arg(path);
+    if (!replace && there.exists())
         return QStringLiteral("%1 already exists (%2)").arg(path, howToReplace);
     return {};
 }

@@ -28,4 +28,8 @@ RowVerdict JudgeRow(const BatchRow &row, int earlierLine, const SiteChains *chai
 QString PageTargetProblem(const QString &path, bool exists, bool symbolicLink, bool replace,
                           const QString &howToReplace = QStringLiteral("--force replaces it"));
 
+// Why a rules file cannot be written at `path`, as it stands there, or an empty string.
+QString RulesTargetProblem(const QString &path, bool replace,
+                           const QString &howToReplace = QStringLiteral("--force replaces it"));
+
 } // namespace brevasto

@@ -335,12 +335,10 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
         return usage(QStringLiteral("--batch needs --out DIR, the folder for the pages"));
     QUrl siteUrl;
     if (parser.isSet(site)) {
-        siteUrl = QUrl::fromEncoded(Bytes(parser.value(site)), QUrl::StrictMode);
-        if (const QString problem = SiteChains::siteProblem(siteUrl); !problem.isEmpty())
+        QString problem;
+        siteUrl = SiteChains::readSite(Bytes(parser.value(site)), problem);
+        if (!problem.isEmpty())
             return usage(problem);
-        // The folder the names stand in.
-        if (!siteUrl.path().endsWith(u'/'))
-            siteUrl.setPath(siteUrl.path() + u'/');
         if (siteUrl.port() >= 0 && rules && rules->format == RulesFormat::CloudflareBulk)
             return usage(
                 QStringLiteral("Cloudflare's bulk redirects match no port: give --site without one"));
@@ -350,9 +348,17 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
         return usage(QStringLiteral("--format cloudflare-bulk needs --site URL: its sources name the host"));
     }
     return std::make_unique<BatchCommand>(
-        BatchCommand::Settings{*pageType, rules, options, QFile::decodeName(Bytes(parser.value(batch))),
-                               QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force),
-                               parser.isSet(strict), parser.isSet(diff), siteUrl, parser.isSet(flatten)});
+        BatchCommand::Settings{*pageType,
+                               rules,
+                               options,
+                               QFile::decodeName(Bytes(parser.value(batch))),
+                               QFile::decodeName(Bytes(parser.value(out))),
+                               parser.isSet(force),
+                               parser.isSet(strict),
+                               parser.isSet(diff),
+                               siteUrl,
+                               parser.isSet(flatten),
+                               {}});
 }
 
 } // namespace

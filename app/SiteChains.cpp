@@ -32,6 +32,21 @@ QString SiteChains::siteProblem(const QUrl &site)
     return {};
 }
 
+QUrl SiteChains::readSite(const QByteArray &text, QString &problem)
+{
+    QUrl site = QUrl::fromEncoded(text, QUrl::StrictMode);
+    problem = siteProblem(site);
+    if (problem.isEmpty() && !site.path().endsWith(u'/'))
+        site.setPath(site.path() + u'/');
+    return site;
+}
+
+std::string SiteChains::hostAndFolder(const QUrl &site)
+{
+    return site.isEmpty() ? std::string()
+                          : (site.host(QUrl::FullyEncoded) + site.path(QUrl::FullyEncoded)).toStdString();
+}
+
 void SiteChains::add(const QByteArray &name, int line, const QByteArray &link)
 {
     if (m_byName.contains(name))

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <string>
+
 namespace brevasto {
 
 // Where a batch's pages or rules will be published, and what that makes of links that
@@ -35,6 +37,12 @@ public:
 
     // A site a batch can publish in: an absolute http or https folder address.
     static QString siteProblem(const QUrl &site);
+    // The site as the user gives it, read strictly, its path ending in '/' (the folder the
+    // names stand in); with `problem` set when it is none a batch can publish in.
+    static QUrl readSite(const QByteArray &text, QString &problem);
+    // Host and folder ("example.com/go/"), as rules that name them write them; empty for
+    // no site.
+    static std::string hostAndFolder(const QUrl &site);
 
 private:
     struct Row

@@ -65,6 +65,7 @@ void BatchRun::start()
         } else {
             BatchCommand command(m_settings);
             outcome.exitCode = command.execute(Console{out, err});
+            outcome.stopped = outcome.exitCode != 0 && m_stop.load();
             std::fflush(out);
             std::fflush(err);
             qint64 unused = 0;

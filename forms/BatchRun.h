@@ -35,6 +35,7 @@ public:
         QStringList said;        // standard output: what was written, or what would change
         QStringList problems;    // standard error, without the program's name
         qint64 moreProblems = 0; // not kept, past the first ones
+        bool stopped = false;    // by stop(), between two rows
     };
 
 signals:

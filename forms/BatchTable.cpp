@@ -7,15 +7,12 @@
 #include "SystemColours.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QPalette>
 #include <QStyle>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <sys/stat.h>
 
@@ -52,12 +49,8 @@ QString OptionsText(const PageOptions &options)
     return parts.join(QStringLiteral(", "));
 }
 
-// The folder and host rules name, as the command line gives them.
-std::string RulesSite(const QUrl &site)
-{
-    return site.isEmpty() ? std::string()
-                          : (site.host(QUrl::FullyEncoded) + site.path(QUrl::FullyEncoded)).toStdString();
-}
+// What replaces a file that stands in the folder, as the window names it.
+const QString ReplaceIt = QStringLiteral("\"Replace\" replaces it");
 
 // What writing a row would come to, as the command line would say it.
 BatchTable::Checked Judge(const BatchRow &row, int earlierLine, const SiteChains *chains,
@@ -77,8 +70,8 @@ BatchTable::Checked Judge(const BatchRow &row, int earlierLine, const SiteChains
         {
         };
         const bool exists = ::lstat(QFile::encodeName(path).constData(), &there) == 0;
-        const QString problem = PageTargetProblem(path, exists, exists && S_ISLNK(there.st_mode),
-                                                  choices.replace, QStringLiteral("\"Replace\" replaces it"));
+        const QString problem =
+            PageTargetProblem(path, exists, exists && S_ISLNK(there.st_mode), choices.replace, ReplaceIt);
         if (!problem.isEmpty()) {
             checked.verdict = Verdict::Refused;
             checked.reason = problem;
@@ -114,8 +107,6 @@ bool Shows(BatchTable::Show show, BatchTable::Verdict verdict)
 QString ChoicesProblem(const BatchChoices &choices)
 {
     if (!choices.site.isEmpty()) {
-        if (const QString problem = SiteChains::siteProblem(choices.site); !problem.isEmpty())
-            return problem;
         if (choices.site.port() >= 0 && choices.rules && choices.rules->format == RulesFormat::CloudflareBulk)
             return QStringLiteral("Cloudflare's bulk redirects match no port: give the site without one");
     } else if (choices.rules && choices.rules->format == RulesFormat::CloudflareBulk) {
@@ -174,9 +165,8 @@ void BatchTable::check(const BatchChoices &choices)
         const QString extension =
             choices.rules ? QString() : QString::fromLatin1(KindOf(choices.type).extension);
         const QDir folder(choices.folder);
-        const std::string site = RulesSite(choices.site);
+        const std::string site = SiteChains::hostAndFolder(choices.site);
         QString problem = ChoicesProblem(choices);
-        const bool siteKnown = !choices.site.isEmpty() && SiteChains::siteProblem(choices.site).isEmpty();
 
         BatchRows rows(path, choices.type, choices.rules, choices.options, {}, site);
         if (copy)
@@ -214,8 +204,8 @@ void BatchTable::check(const BatchChoices &choices)
 
         if (!rows.open())
             return end(0, rows.error(), false);
-        BatchTally tally(siteKnown ? choices.site : QUrl(), extension,
-                         choices.rules ? choices.rules->mostRules : 0, choices.strict);
+        BatchTally tally(choices.site, extension, choices.rules ? choices.rules->mostRules : 0,
+                         choices.strict);
         BatchRow row;
         qsizetype count = 0;
         while (rows.next(row)) {
@@ -238,15 +228,10 @@ void BatchTable::check(const BatchChoices &choices)
                           .arg(tally.rules())
                           .arg(QString::fromLatin1(choices.rules->limitSource));
         // What stands there is no reason not to compare with it: writing alone is held back.
-        QString writeProblem;
-        if (choices.rules && problem.isEmpty()) {
-            const QString rulesPath = folder.filePath(QString::fromLatin1(choices.rules->fileName));
-            if (QFileInfo(rulesPath).isSymLink())
-                writeProblem =
-                    QStringLiteral("%1 is a symbolic link; no rules are written through one").arg(rulesPath);
-            else if (!choices.replace && QFileInfo::exists(rulesPath))
-                writeProblem = QStringLiteral("%1 already exists (\"Replace\" replaces it)").arg(rulesPath);
-        }
+        const QString writeProblem =
+            choices.rules && problem.isEmpty() ? RulesTargetProblem(
+                folder.filePath(QString::fromLatin1(choices.rules->fileName)), choices.replace, ReplaceIt)
+                                               : QString();
         if (tally.crossRows()) {
             BatchRows second(path, choices.type, choices.rules, choices.options, {}, site);
             second.skipChecksOf([&tally](int line) { return tally.passed(line); });
@@ -438,37 +423,18 @@ void BatchTable::arrange()
     const int arrangement = ++m_arrangement;
     const bool fileOrder =
         m_sortColumn < 0 || (m_sortColumn == LineColumn && m_sortOrder == Qt::AscendingOrder);
-    if (m_show == Show::All && m_filter.isEmpty() && fileOrder) {
-        beginResetModel();
-        m_identity = true;
-        m_shown = {};
-        endResetModel();
-        m_arranging = false;
-        emit arranged();
-        return;
-    }
-    // The verdict first, most serious first, then the file's order.
-    const auto byVerdict = [this](qint32 a, qint32 b) {
-        const auto va = m_entries[std::size_t(a)].verdict;
-        const auto vb = m_entries[std::size_t(b)].verdict;
-        return va != vb ? va > vb : a < b;
-    };
+    if (m_show == Show::All && m_filter.isEmpty() && fileOrder)
+        return setShown({}, true);
     if (inMemoryArrangement()) {
         std::vector<qint32> shown;
         for (std::size_t i = 0; i < m_entries.size(); ++i)
             if (shows(m_entries[i]))
                 shown.push_back(qint32(i));
         if (m_sortColumn == VerdictColumn)
-            std::stable_sort(shown.begin(), shown.end(), byVerdict);
+            sortByVerdict(shown, m_entries);
         if (m_sortOrder == Qt::DescendingOrder && m_sortColumn >= 0)
             std::reverse(shown.begin(), shown.end());
-        beginResetModel();
-        m_identity = false;
-        m_shown = std::move(shown);
-        endResetModel();
-        m_arranging = false;
-        emit arranged();
-        return;
+        return setShown(std::move(shown), false);
     }
 
     // The rows' text is read from the file again, on a thread of its own; the rows shown
@@ -547,11 +513,7 @@ void BatchTable::arrange()
                 sorted[i] = shown[std::size_t(order[i])];
             shown = std::move(sorted);
         } else if (column == VerdictColumn) {
-            std::stable_sort(shown.begin(), shown.end(), [&entries](qint32 a, qint32 b) {
-                const auto va = entries[std::size_t(a)].verdict;
-                const auto vb = entries[std::size_t(b)].verdict;
-                return va != vb ? va > vb : a < b;
-            });
+            sortByVerdict(shown, entries);
         }
         if (order == Qt::DescendingOrder && column >= 0)
             std::reverse(shown.begin(), shown.end());
@@ -560,20 +522,32 @@ void BatchTable::arrange()
             [this, arrangement, shown = std::move(shown)]() mutable {
                 if (arrangement != m_arrangement)
                     return;
-                beginResetModel();
-                m_identity = false;
-                m_shown = std::move(shown);
-                endResetModel();
-                m_arranging = false;
                 if (m_arranger) {
                     m_arranger->wait();
                     delete std::exchange(m_arranger, nullptr);
                 }
-                emit arranged();
+                setShown(std::move(shown), false);
             },
             Qt::QueuedConnection);
     });
     m_arranger->start();
+}
+
+void BatchTable::sortByVerdict(std::vector<qint32> &shown, const std::vector<Entry> &entries)
+{
+    std::stable_sort(shown.begin(), shown.end(), [&entries](qint32 a, qint32 b) {
+        return entries[std::size_t(a)].verdict > entries[std::size_t(b)].verdict;
+    });
+}
+
+void BatchTable::setShown(std::vector<qint32> shown, bool identity)
+{
+    beginResetModel();
+    m_identity = identity;
+    m_shown = std::move(shown);
+    endResetModel();
+    m_arranging = false;
+    emit arranged();
 }
 
 qsizetype BatchTable::entryAt(int row) const
@@ -665,11 +639,15 @@ QVariant BatchTable::data(const QModelIndex &index, int role) const
         }
     }
     if (role == Qt::ForegroundRole && verdict != Verdict::Ready) {
-        // The designed red and amber, made readable on whatever the theme's base is.
-        const QPalette palette = QApplication::palette();
-        const QColor designed =
-            verdict == Verdict::Refused ? QColor(0xB0, 0x00, 0x20) : QColor(0x8A, 0x5A, 0x00);
-        return ReadableOn(designed, palette.color(QPalette::Base), 7.0);
+        // The designed red and amber, made readable on whatever the theme's base is; found
+        // again only when the theme changes, not for every cell painted.
+        const QColor base = QApplication::palette().color(QPalette::Base);
+        if (base != m_colouredOn) {
+            m_colouredOn = base;
+            m_refusedColour = ReadableOn(QColor(0xB0, 0x00, 0x20), base, 7.0);
+            m_warningColour = ReadableOn(QColor(0x8A, 0x5A, 0x00), base, 7.0);
+        }
+        return verdict == Verdict::Refused ? m_refusedColour : m_warningColour;
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
         return {};

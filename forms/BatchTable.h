@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QCache>
+#include <QColor>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -132,6 +133,10 @@ private:
                  bool copied);
     void receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone, QString writeProblem);
     void arrange();
+    // The verdict first, most serious first, then the order they are in (the file's).
+    static void sortByVerdict(std::vector<qint32> &shown, const std::vector<Entry> &entries);
+    // Shows these entries, in this order; or, with `identity`, every entry in the file's.
+    void setShown(std::vector<qint32> shown, bool identity);
     bool inMemoryArrangement() const;
     qsizetype entryAt(int row) const;
     const BatchRow *rowOf(qsizetype entry) const;
@@ -157,6 +162,11 @@ private:
     mutable QFile m_text;
     // The rows last shown, by the kilobytes of their cells.
     mutable QCache<qsizetype, BatchRow> m_cells{32 * 1024};
+
+    // The colours of refused and warned rows, for the theme's base they were found on.
+    mutable QColor m_colouredOn;
+    mutable QColor m_refusedColour;
+    mutable QColor m_warningColour;
 
     Show m_show = Show::All;
     QString m_filter;

@@ -113,7 +113,7 @@ BatchWindow::BatchWindow(const QString &path, QWidget *parent)
     connect(m_table, &BatchTable::checked, this, &BatchWindow::showCounts);
     connect(m_table, &BatchTable::arranged, this, &BatchWindow::showCounts);
 
-    const auto now = [this] { choicesChanged(); };
+    const auto now = [this] { recheck(); };
     const auto typed = [this] { m_typing.start(); };
     connect(typeCombo, &QComboBox::currentIndexChanged, this, now);
     connect(statusCombo, &QComboBox::currentIndexChanged, this, now);
@@ -169,24 +169,19 @@ BatchChoices BatchWindow::choices() const
     choices.options.cache = cacheCheck->isEnabled() && cacheCheck->isChecked();
     choices.options.noindex = noindexCheck->isEnabled() && noindexCheck->isChecked();
     choices.options.forward = forwardCheck->isEnabled() && forwardCheck->isChecked();
-    if (const QString tags = tagsEdit->text().trimmed(); !tags.isEmpty()) {
-        // Read as the file's tags column reads its cells.
-        const BatchColumns columns{{"name", "link", "tags"}, 0, 1};
-        BatchRow row;
-        if (columns.apply({"-", "-", tags.toUtf8()}, row).isEmpty())
-            choices.options.tags = row.options.tags;
-    }
+    // Read as the file's tags column reads its cells; what cannot be read, recheck() says.
+    if (std::vector<Tag> tags; ReadTags(tagsEdit->text().trimmed().toUtf8(), tags).isEmpty())
+        choices.options.tags = std::move(tags);
     choices.folder = QDir::fromNativeSeparators(folderEdit->text().trimmed());
     if (!choices.folder.isEmpty())
         choices.folder = QFileInfo(choices.folder).absoluteFilePath();
     choices.replace = replaceCheck->isChecked();
     choices.strict = strictCheck->isChecked();
     if (const QString site = siteEdit->text().trimmed(); !site.isEmpty()) {
-        choices.site = QUrl::fromEncoded(site.toUtf8(), QUrl::StrictMode);
-        if (choices.site.isValid() && !choices.site.path().endsWith(u'/'))
-            choices.site.setPath(choices.site.path() + u'/');
-        if (!choices.site.isValid() || choices.site.isRelative())
-            choices.site = QUrl(site); // named as it stands by the problem it makes
+        // A site that is none is no site; recheck() says why.
+        QString problem;
+        if (const QUrl url = SiteChains::readSite(site.toUtf8(), problem); problem.isEmpty())
+            choices.site = url;
     }
     choices.flatten = flattenCheck->isEnabled() && flattenCheck->isChecked();
     return choices;
@@ -203,27 +198,14 @@ void BatchWindow::updateOptions()
     flattenCheck->setEnabled(!siteEdit->text().trimmed().isEmpty());
 }
 
-void BatchWindow::choicesChanged()
-{
-    updateOptions();
-    recheck();
-}
-
 void BatchWindow::recheck()
 {
     updateOptions();
-    m_problem.clear();
-    if (const QString tags = tagsEdit->text().trimmed(); !tags.isEmpty()) {
-        const BatchColumns columns{{"name", "link", "tags"}, 0, 1};
-        BatchRow row;
-        if (const QString problem = columns.apply({"-", "-", tags.toUtf8()}, row); !problem.isEmpty())
-            m_problem = problem;
-    }
-    if (const QString site = siteEdit->text().trimmed(); !site.isEmpty() && m_problem.isEmpty()) {
-        const QUrl url = QUrl::fromEncoded(site.toUtf8(), QUrl::StrictMode);
-        if (const QString problem = SiteChains::siteProblem(url); !problem.isEmpty())
-            m_problem = problem;
-    }
+    // What the typed choices get wrong, which choices() leaves out.
+    std::vector<Tag> tags;
+    m_problem = ReadTags(tagsEdit->text().trimmed().toUtf8(), tags);
+    if (const QString site = siteEdit->text().trimmed(); !site.isEmpty() && m_problem.isEmpty())
+        SiteChains::readSite(site.toUtf8(), m_problem);
     m_table->check(choices());
     showCounts();
 }
@@ -330,19 +312,14 @@ void BatchWindow::runFinished(const BatchRun::Outcome &outcome, bool compare)
     headline->setObjectName(QStringLiteral("headline"));
     headline->setWordWrap(true);
     headline->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // What was written, or the counts of a comparison; the changes go below it. A run that
+    // stopped, or failed before saying so, is headed by its last word.
     QStringList said = outcome.said;
-    QString first;
-    if (compare) {
-        first = said.isEmpty() ? QString() : said.takeLast();
-    } else {
-        first = said.join(u'\n');
-        said.clear();
-    }
-    const bool stopped =
-        !outcome.problems.isEmpty() && outcome.problems.constLast().startsWith(QStringLiteral("stopped"));
-    if (stopped)
+    QString first =
+        compare ? (said.isEmpty() ? QString() : said.takeLast()) : std::exchange(said, {}).join(u'\n');
+    if ((outcome.stopped || first.isEmpty()) && !outcome.problems.isEmpty())
         first = outcome.problems.constLast() + (first.isEmpty() ? QString() : u'\n' + first);
-    headline->setText(first.isEmpty() && !outcome.problems.isEmpty() ? outcome.problems.constLast() : first);
+    headline->setText(first);
     headline->setAccessibleName(QStringLiteral("Summary"));
     layout->addWidget(headline);
     QStringList lines = said + outcome.problems;

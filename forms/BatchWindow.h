@@ -40,7 +40,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void choicesChanged();
     void recheck();
     void showCounts();
     void updateOptions();

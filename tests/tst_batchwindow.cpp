@@ -5,6 +5,8 @@
 #include "BatchWindow.h"
 #include "Command.h"
 #include "CommandLine.h"
+#include "CommandRuns.h"
+#include "Files.h"
 #include "JpegPicture.h"
 #include "Palettes.h"
 #include "Shell.h"
@@ -27,40 +29,6 @@ namespace {
 
 const QString Fixture = QStringLiteral(BREVASTO_FIXTURES "/batch/every-verdict.csv");
 
-struct Run
-{
-    int exitCode = 0;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray ReadAll(std::FILE *stream)
-{
-    std::fflush(stream);
-    std::rewind(stream);
-    QByteArray bytes;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
-        bytes.append(buffer, qsizetype(n));
-    std::fclose(stream);
-    return bytes;
-}
-
-// The command line, in this process.
-Run Brevasto(const QStringList &arguments)
-{
-    QList<QByteArray> bytes;
-    for (const QString &argument : arguments)
-        bytes += argument.toUtf8();
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    Run run;
-    run.exitCode = brevasto::RunCommand(bytes, {out, err});
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    return run;
-}
-
 // Every file under a folder with its bytes, by path inside it.
 QMap<QString, QByteArray> Tree(const QString &folder)
 {
@@ -68,9 +36,7 @@ QMap<QString, QByteArray> Tree(const QString &folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+        files.insert(QDir(folder).relativeFilePath(path), ReadFile(path));
     }
     return files;
 }
@@ -92,15 +58,12 @@ bool Idle(BatchWindow *window)
 }
 
 // A CSV file of `rows` rows, each `row` with its number in place of %1.
-bool WriteLinks(const QString &path, int rows, const QString &row)
+void WriteLinks(const QString &path, int rows, const QString &row)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("name,link\n");
+    QByteArray text = "name,link\n";
     for (int i = 0; i < rows; ++i)
-        file.write(row.arg(i).toUtf8() + '\n');
-    return file.flush();
+        text += row.arg(i).toUtf8() + '\n';
+    WriteFile(path, text);
 }
 
 // Typed in as a user types, so that the window hears of it as it does of a user.
@@ -109,6 +72,17 @@ void Type(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
+}
+
+// The page type or rules format chosen, and the folder and the site typed in (the site
+// when given), as a user chooses them; true once every row is checked for them.
+bool Choose(BatchWindow &window, int choice, const QString &folder, const QString &site = {})
+{
+    window.typeCombo->setCurrentIndex(choice);
+    Type(window.folderEdit, folder);
+    if (!site.isEmpty())
+        Type(window.siteEdit, site);
+    return QTest::qWaitFor([&] { return window.settled() && window.choices().folder == folder; });
 }
 
 // What xdotool says, or nothing when it fails.
@@ -136,6 +110,8 @@ private slots:
     void verdictsAreTheCommandLines_data();
     void verdictsAreTheCommandLines();
     void showsProblemsAlone();
+    void typedChoicesThatAreNone_data();
+    void typedChoicesThatAreNone();
     void showsSpreadsheetExports_data();
     void showsSpreadsheetExports();
     void writes_data();
@@ -321,19 +297,13 @@ void tst_BatchWindow::verdictsAreTheCommandLines()
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkpath(u"out"_s));
     const QString out = folder.filePath(u"out"_s);
-    QFile exists(out + u"/exists.php"_s);
-    QVERIFY(exists.open(QIODevice::WriteOnly));
-    exists.write("kept");
-    exists.close();
+    WriteFile(out + u"/exists.php"_s, "kept");
     QVERIFY(QFile::link(folder.filePath(u"elsewhere.php"_s), out + u"/linked.php"_s));
 
     BatchWindow window(Fixture);
     window.show();
-    window.typeCombo->setCurrentIndex(choice);
     window.strictCheck->setChecked(strict);
-    Type(window.folderEdit, out);
-    Type(window.siteEdit, u"https://site.example/go/"_s);
-    QTRY_VERIFY(Idle(&window) && window.choices().site.isValid() && window.choices().folder == out);
+    QVERIFY(Choose(window, choice, out, u"https://site.example/go/"_s));
 
     const Run run = Brevasto(QStringList{u"--batch"_s, Fixture, u"--out"_s, out, u"--site"_s,
                                          u"https://site.example/go/"_s, u"--diff"_s}
@@ -373,8 +343,57 @@ void tst_BatchWindow::verdictsAreTheCommandLines()
     QCOMPARE(window.refusedLabel->text(), u"\u2716 Refused: %1"_s.arg(refused));
     QCOMPARE(window.rowsLabel->text(), u"Rows: 24"_s);
     // The page there stays as it was.
-    QVERIFY(exists.open(QIODevice::ReadOnly));
-    QCOMPARE(exists.readAll(), "kept");
+    QCOMPARE(ReadFile(out + u"/exists.php"_s), "kept");
+}
+
+void tst_BatchWindow::typedChoicesThatAreNone_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("tags");
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("problem"); // said in place of writing, or none
+
+    const int bulk = int(brevasto::PageKinds.size()) + 7;
+    QTest::newRow("tags") << 0 << u"utm_source=news&utm_medium=email"_s << QString() << QString();
+    QTest::newRow("a tag without a value")
+        << 0 << u"utm_source"_s << QString() << u"the tag \"utm_source\" is not KEY=VALUE"_s;
+    QTest::newRow("a site") << 0 << QString() << u"https://example.com/go"_s << QString();
+    QTest::newRow("a site without a scheme")
+        << 0 << QString() << u"example.com/go/"_s
+        << u"--site takes the address of the folder the names are published in, such as https://example.com/go/"_s;
+    QTest::newRow("bulk redirects without a site")
+        << bulk << QString() << QString()
+        << u"Cloudflare's bulk redirects name the host: give the site's address"_s;
+    QTest::newRow("bulk redirects with a port")
+        << bulk << QString() << u"https://example.com:8080/go/"_s
+        << u"Cloudflare's bulk redirects match no port: give the site "
+           "without one"_s;
+}
+
+void tst_BatchWindow::typedChoicesThatAreNone()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, tags);
+    QFETCH(QString, site);
+    QFETCH(QString, problem);
+
+    QTemporaryDir folder;
+    BatchWindow window(Fixture);
+    window.show();
+    Type(window.tagsEdit, tags);
+    QVERIFY(Choose(window, choice, folder.filePath(u"out"_s), site));
+    if (problem.isEmpty()) {
+        QVERIFY2(window.problemLabel->isHidden(), qPrintable(window.problemLabel->text()));
+        QVERIFY(window.writeButton->isEnabled());
+        // Read as the command line reads them: the site is a folder, the tags in order.
+        if (!site.isEmpty())
+            QCOMPARE(window.choices().site.toString(), site + u'/');
+        QCOMPARE(int(window.choices().options.tags.size()), tags.isEmpty() ? 0 : 2);
+        return;
+    }
+    QCOMPARE(window.problemLabel->text(), u"\u2716 "_s + problem);
+    QVERIFY(!window.writeButton->isEnabled());
+    QVERIFY(!window.compareButton->isEnabled());
 }
 
 void tst_BatchWindow::showsProblemsAlone()
@@ -480,10 +499,7 @@ void tst_BatchWindow::writes()
     const QString byCommand = folder.filePath(u"command"_s);
     BatchWindow window(Fixture);
     window.show();
-    window.typeCombo->setCurrentIndex(choice);
-    Type(window.folderEdit, byWindow);
-    Type(window.siteEdit, u"https://site.example/go/"_s);
-    QTRY_VERIFY(Idle(&window) && window.choices().folder == byWindow && !window.choices().site.isEmpty());
+    QVERIFY(Choose(window, choice, byWindow, u"https://site.example/go/"_s));
     QVERIFY2(window.writeButton->isEnabled(), qPrintable(window.problemLabel->text()));
     QTest::mouseClick(window.writeButton, Qt::LeftButton);
     QTRY_VERIFY(window.summary() && Idle(&window));
@@ -527,19 +543,14 @@ void tst_BatchWindow::comparesAsTheCommandLine()
     QTemporaryDir folder;
     const QString out = folder.filePath(u"out"_s);
     const QString older = folder.filePath(u"older.csv"_s);
-    QFile file(older);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("name,link\nshoes,https://shop.example/old-shoes\nhats,https://shop.example/hats\n"
-               "gone,https://shop.example/gone\n");
-    file.close();
+    WriteFile(older, "name,link\nshoes,https://shop.example/old-shoes\nhats,https://shop.example/hats\n"
+                     "gone,https://shop.example/gone\n");
     QCOMPARE(Brevasto(QStringList{u"--batch"_s, older, u"--out"_s, out} + arguments).exitCode, 0);
     const QMap<QString, QByteArray> before = Tree(out);
 
     BatchWindow window(Fixture);
     window.show();
-    window.typeCombo->setCurrentIndex(choice);
-    Type(window.folderEdit, out);
-    QTRY_VERIFY(Idle(&window) && window.choices().folder == out);
+    QVERIFY(Choose(window, choice, out));
     QTest::mouseClick(window.compareButton, Qt::LeftButton);
     QTRY_VERIFY(window.summary() && Idle(&window));
 
@@ -559,7 +570,7 @@ void tst_BatchWindow::cancelLeavesNoHalfFile()
     QTemporaryDir folder;
     const QString csv = folder.filePath(u"many.csv"_s);
     constexpr int rows = 60000;
-    QVERIFY(WriteLinks(csv, rows, u"p%1,https://shop.example/item?id=%1&tag=aff-21"_s));
+    WriteLinks(csv, rows, u"p%1,https://shop.example/item?id=%1&tag=aff-21"_s);
     const QString out = folder.filePath(u"out"_s);
 
     BatchWindow window(csv);
@@ -596,8 +607,8 @@ void tst_BatchWindow::remembersTheFolderOfEachFile()
     QTemporaryDir folder;
     const QString first = folder.filePath(u"first.csv"_s);
     const QString second = folder.filePath(u"second.csv"_s);
-    QVERIFY(WriteLinks(first, 2, u"a%1,https://shop.example/%1"_s));
-    QVERIFY(WriteLinks(second, 2, u"b%1,https://shop.example/%1"_s));
+    WriteLinks(first, 2, u"a%1,https://shop.example/%1"_s);
+    WriteLinks(second, 2, u"b%1,https://shop.example/%1"_s);
     const QString chosen = folder.filePath(u"site/go"_s);
     {
         BatchWindow window(first);
@@ -622,7 +633,7 @@ void tst_BatchWindow::choicesRecheckWithoutFreezing()
     QTemporaryDir folder;
     const QString csv = folder.filePath(u"large.csv"_s);
     constexpr int rows = 100000;
-    QVERIFY(WriteLinks(csv, rows, u"n%1,http://shop.example/%1"_s));
+    WriteLinks(csv, rows, u"n%1,http://shop.example/%1"_s);
 
     BatchWindow window(csv);
     window.show();

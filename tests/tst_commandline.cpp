@@ -5,6 +5,7 @@
 
 #include "BatchCommand.h"
 #include "CommandLine.h"
+#include "CommandRuns.h"
 #include "Files.h"
 #include "Needs.h"
 #include "Rules.h"
@@ -17,52 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// What a command writes to a stream, read back.
-class Captured
-{
-public:
-    Captured()
-        : m_file(open_memstream(&m_data, &m_size))
-    {}
-    ~Captured()
-    {
-        std::fclose(m_file);
-        std::free(m_data);
-    }
-    std::FILE *file() const { return m_file; }
-    QByteArray bytes()
-    {
-        std::fflush(m_file);
-        return QByteArray(m_data, qsizetype(m_size));
-    }
-
-private:
-    char *m_data = nullptr;
-    std::size_t m_size = 0;
-    std::FILE *m_file;
-};
-
-// A command run in this process, its arguments passed as a shell passes them: UTF-8.
-Run Brevasto(const QStringList &arguments)
-{
-    QList<QByteArray> bytes;
-    for (const QString &argument : arguments)
-        bytes += argument.toUtf8();
-    Captured out, err;
-    Run run;
-    run.exitCode = brevasto::RunCommand(bytes, {out.file(), err.file()});
-    run.out = out.bytes();
-    run.err = err.bytes();
-    return run;
-}
 
 // The real program in a process of its own.
 Run Program(const QStringList &arguments, const QStringList &variables = {})
@@ -967,12 +922,10 @@ void tst_CommandLine::batchStopsBetweenRows()
     // A batch stopped as the window's Cancel stops it: between two rows.
     QTemporaryDir folder;
     const QString csv = folder.filePath(u"links.csv"_s);
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("name,link\n");
+    QByteArray rows = "name,link\n";
     for (int i = 0; i < 100; ++i)
-        file.write(u"p%1,https://shop.example/%1\n"_s.arg(i).toUtf8());
-    file.close();
+        rows += u"p%1,https://shop.example/%1\n"_s.arg(i).toUtf8();
+    WriteFile(csv, rows);
     const QString out = folder.filePath(u"out"_s);
     QVERIFY(QDir().mkpath(out));
     brevasto::BatchCommand::Settings settings;
@@ -986,10 +939,7 @@ void tst_CommandLine::batchStopsBetweenRows()
                              + (settings.rules ? QString::fromLatin1(settings.rules->fileName.data(),
                                                                      settings.rules->fileName.size())
                                                : u"p10.php"_s);
-    QFile old(standing);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    WriteFile(standing, "old");
     settings.progress = [reading](int now, int line) { return !(now == reading && line == 51); };
 
     Captured said, err;
@@ -1001,19 +951,17 @@ void tst_CommandLine::batchStopsBetweenRows()
         // Nothing written: the rules file is whole or not at all, and the page as it was.
         QCOMPARE(complaint, "brevasto: stopped; nothing was written\n"_ba);
         QCOMPARE(files, QStringList{QFileInfo(standing).fileName()});
-        QVERIFY(old.open(QIODevice::ReadOnly));
-        QCOMPARE(old.readAll(), "old"_ba);
+        QCOMPARE(ReadFile(standing), "old"_ba);
         return;
     }
     // Rows 2 to 50 written, each whole, and nothing beside them.
     QCOMPARE(complaint, "brevasto: stopped; 49 pages were written, the rest were not\n"_ba);
     QCOMPARE(files.size(), 49);
     for (const QString &name : files) {
-        QFile page(out + u'/' + name);
-        QVERIFY(page.open(QIODevice::ReadOnly));
         const QString number = name.mid(1).chopped(4);
-        QCOMPARE(page.readAll(), brevasto::PageBytes(brevasto::PageType::Php, {},
-                                                     u"https://shop.example/%1"_s.arg(number).toUtf8()));
+        QCOMPARE(ReadFile(out + u'/' + name),
+                 brevasto::PageBytes(brevasto::PageType::Php, {},
+                                     u"https://shop.example/%1"_s.arg(number).toUtf8()));
     }
 }
 

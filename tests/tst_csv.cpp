@@ -94,16 +94,21 @@ void tst_Csv::parse()
         QCOMPARE(Described(ParsedInPieces(text, piece)), records);
     // Each record read again on its own from where it starts, as the batch window shows
     // a row.
-    for (const brevasto::CsvRecord &record : parsed) {
+    for (qsizetype i = 0; i < parsed.size(); ++i) {
+        const brevasto::CsvRecord &record = parsed[i];
         if (!record.error.isEmpty())
             continue;
         const std::optional<brevasto::CsvRecord> again =
             brevasto::CsvRecordAt(QByteArrayView(text).sliced(record.offset), ',', true);
         QVERIFY2(again.has_value(), qPrintable(u"line %1"_s.arg(record.line)));
         QCOMPARE(again->fields, record.fields);
-        // Cut short of its end, it is not taken for the whole record.
-        const QByteArray cut = text.sliced(record.offset).chopped(text.size() - record.offset > 0 ? 1 : 0);
-        if (const auto part = brevasto::CsvRecordAt(cut, ',', false); part.has_value())
+        // The text cut before its last byte: a record that a later one follows is still
+        // whole; the last may not be, and is then not taken for whole.
+        const QByteArray cut = text.sliced(record.offset).chopped(text.size() > record.offset ? 1 : 0);
+        const std::optional<brevasto::CsvRecord> part = brevasto::CsvRecordAt(cut, ',', false);
+        if (i + 1 < parsed.size())
+            QVERIFY2(part.has_value(), qPrintable(u"line %1"_s.arg(record.line)));
+        if (part.has_value())
             QCOMPARE(part->fields, record.fields);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "BatchWindow.h"
+#include "Files.h"
 #include "JpegPicture.h"
 #include "Unit1.h"
 
@@ -81,10 +82,7 @@ void tst_Wayland::batchWindowOpensOnWayland()
 {
     QTemporaryDir folder;
     const QString csv = folder.filePath(QStringLiteral("links.csv"));
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("name,link\nshoes,https://shop.example/shoes\nshoes,https://shop.example/again\n");
-    file.close();
+    WriteFile(csv, "name,link\nshoes,https://shop.example/shoes\nshoes,https://shop.example/again\n");
     BatchWindow *window = BatchWindow::open(csv);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), QStringLiteral("links.csv - Brevasto"));
