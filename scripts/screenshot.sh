@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Starts build/brevasto on a virtual X server with a window manager and saves a picture
 # of its first view, frame included. Usage: scripts/screenshot.sh [PICTURE.png [ARGUMENT...]];
-# the arguments go to the program (a CSV file opens its batch window).
+# the arguments go to the program (a CSV file opens its batch window). BREVASTO_PROGRAM names
+# another build of the program to show.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 shot=$(realpath -m "${1:-build/first-view.png}")
 shift || true
 # Only the picture's path goes to standard output; building and installing talk on stderr.
-[ -x build/brevasto ] || scripts/build.sh brevasto >&2
+program=${BREVASTO_PROGRAM:-build/brevasto}
+[ -x "$program" ] || scripts/build.sh brevasto >&2
 scripts/deps.sh xvfb x11-utils imagemagick openbox >&2
 
 workdir=$(mktemp -d)
@@ -33,7 +35,7 @@ openbox >"$workdir/wm.log" 2>&1 &
 wm=$!
 sleep 1 # let the window manager take the screen before the window maps
 
-build/brevasto "$@" >"$workdir/app.log" 2>&1 &
+"$program" "$@" >"$workdir/app.log" 2>&1 &
 app=$!
 window=
 for _ in $(seq 100); do
@@ -43,7 +45,33 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$window" ] || { echo "the window did not appear within 10 seconds" >&2; exit 1; }
-sleep 1 # let the first paint finish
+
+# The window manager frames the window, and the window then fits its frame to its designed
+# outer size: on a busy machine that takes a while. The picture is taken once it has that
+# size (the main window's is 610 x 485; a batch window's own is whatever it settles at) and
+# two pictures in a row are the same, the first paint done.
+designed=
+[ $# -eq 0 ] && designed=610x485
+grab() { import -frame -window "$window" "ppm:$1" 2>/dev/null && identify -format '%wx%h' "ppm:$1"; }
+size= settled=
+for _ in $(seq 60); do
+    sleep 0.5
+    size=$(grab "$workdir/next.ppm" || true)
+    if [ -n "$size" ] && { [ -z "$designed" ] || [ "$size" = "$designed" ]; } &&
+        [ -s "$workdir/last.ppm" ] && cmp -s "$workdir/last.ppm" "$workdir/next.ppm"; then
+        settled=1
+        break
+    fi
+    mv "$workdir/next.ppm" "$workdir/last.ppm" 2>/dev/null || true
+done
+if [ -z "$settled" ]; then
+    if [ -n "$designed" ] && [ "$size" != "$designed" ]; then
+        echo "the window with its frame was ${size:-not to be seen} after 30 seconds, not the designed $designed" >&2
+    else
+        echo "the window kept changing for 30 seconds" >&2
+    fi
+    exit 1
+fi
 mkdir -p "$(dirname "$shot")"
-import -frame -window "$window" "$shot"
+convert "ppm:$workdir/next.ppm" "$shot"
 echo "$shot"
