@@ -11,4 +11,7 @@ cmake --build --preset sanitize
 # Mesa's software OpenGL driver, which Qt's Wayland platform loads and unloads again before
 # the process ends, keeps a little memory; unloaded, it can be neither named nor
 # suppressed. No test draws with OpenGL, so under the sanitizers Mesa finds no driver.
-LIBGL_DRIVERS_PATH="$PWD/build-sanitize/no-gl-drivers" ctest --preset sanitize
+# Left out as by scripts/test.sh.
+leave_out=()
+[ -z "${BREVASTO_LEAVE_OUT:-}" ] || leave_out=(--exclude-regex "$BREVASTO_LEAVE_OUT")
+LIBGL_DRIVERS_PATH="$PWD/build-sanitize/no-gl-drivers" ctest --preset sanitize "${leave_out[@]}"

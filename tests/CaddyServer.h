@@ -40,7 +40,7 @@ public:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_config.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("HOME"), m_config.path());
-        const QString failure = run(caddy, arguments, environment, true);
+        const QString failure = run(caddy, arguments, environment);
         return failure.isEmpty() ? QString() : failure + errorLog();
     }
 };

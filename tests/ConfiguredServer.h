@@ -1,8 +1,7 @@
 #pragma once
 
 // A server of the tests' own that keeps its configuration and its error.log in a folder
-// of its own, and runs in a process group of its own (Apache ends by signalling its whole
-// group, which would otherwise end the test too).
+// of its own.
 
 #include "LoopbackServer.h"
 
@@ -26,7 +25,7 @@ protected:
     // As run(), with what the server logged when it does not start.
     QString runConfigured(const QString &program, const std::function<QStringList(quint16)> &arguments)
     {
-        const QString failure = run(program, arguments, QProcessEnvironment::systemEnvironment(), true);
+        const QString failure = run(program, arguments, QProcessEnvironment::systemEnvironment());
         return failure.isEmpty() ? QString() : failure + errorLog();
     }
 

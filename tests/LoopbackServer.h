@@ -1,19 +1,21 @@
 #pragma once
 
 // A server program of the tests' own on a free port of 127.0.0.1: started, waited for
-// until it listens, and ended with the test, even when the test ends abruptly.
+// until it listens, and ended with the test, even when the test ends abruptly, together
+// with every process it started.
+
+#include "ProcessGroup.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
-#include <csignal>
 #include <functional>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 class LoopbackServer
 {
@@ -27,22 +29,40 @@ public:
 
     void stop()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(WaitMs)) {
-            m_process.kill();
-            m_process.waitForFinished(WaitMs);
+        if (m_process.state() != QProcess::NotRunning)
+            brevasto::test::StopGroup(m_process, WaitMs);
+    }
+
+    // The line of a program's output that says why it failed: not a warning printed
+    // before it (Node.js begins with "(node:PID) ExperimentalWarning: ..."), nor a hint.
+    static QString WhatFailed(const QString &output)
+    {
+        static const QRegularExpression noise(
+            QStringLiteral(R"(^\(node:\d+\) \w*Warning:|^\(Use `node --trace-|^\W*warn(ing)?\b|^\W*$)"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression failure(
+            QStringLiteral(R"(error|fail|cannot|can't|could not|unable|denied|refused|not found|no such|)"
+                           R"(invalid|unknown|\[emerg\]|\bcrit|fatal|panic|abort)"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString first;
+        for (const QString &line : output.split(u'\n')) {
+            const QString trimmed = line.trimmed();
+            if (noise.match(trimmed).hasMatch())
+                continue;
+            if (failure.match(trimmed).hasMatch())
+                return trimmed;
+            if (first.isEmpty())
+                first = trimmed;
         }
+        return first.isEmpty() ? output.trimmed() : first;
     }
 
 protected:
     // Starts `program` with the arguments made for a free port, until it listens there.
-    // Returns an empty string when it runs, else what it said. With `ownGroup`, the
-    // program gets a process group of its own (one that signals its whole group to end
-    // would otherwise end the test too).
+    // Returns an empty string when it runs, else why not: the line of its output that says
+    // so first, then the rest of what it said.
     QString run(const QString &program, const std::function<QStringList(quint16)> &arguments,
-                const QProcessEnvironment &environment, bool ownGroup)
+                const QProcessEnvironment &environment)
     {
         // Another program may take the free port between our look and the bind: try again.
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -55,12 +75,7 @@ protected:
             m_process.setProcessChannelMode(QProcess::MergedChannels);
             m_process.setProcessEnvironment(environment);
             m_process.setWorkingDirectory(m_workingDirectory);
-            m_process.setChildProcessModifier([ownGroup] {
-                if (ownGroup)
-                    ::setpgid(0, 0);
-                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            });
-            m_process.start(program, arguments(port));
+            brevasto::test::StartInOwnGroup(m_process, program, arguments(port));
             if (!m_process.waitForStarted(WaitMs))
                 return m_process.errorString();
             QDeadlineTimer deadline(m_startMs);
@@ -72,7 +87,11 @@ protected:
             }
             stop();
         }
-        return QString::fromLocal8Bit(m_process.readAll());
+        const QString said = QString::fromLocal8Bit(m_process.readAll()).trimmed();
+        const QString name = QFileInfo(program).fileName();
+        if (said.isEmpty())
+            return QStringLiteral("%1 did not listen within %2 s").arg(name).arg(m_startMs / 1000);
+        return QStringLiteral("%1 did not start: %2\n%3").arg(name, WhatFailed(said), said.right(3000));
     }
 
 private:

@@ -5,9 +5,50 @@
 
 #include "LoopbackServer.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QHash>
 #include <QTemporaryDir>
+
+// The Node.js that the tools of tests/npm run on: the official build installed among them
+// from npm, since Debian 12's own Node.js (18) is older than wrangler and netlify-cli run on.
+inline QString ToolsNode(const QString &tools)
+{
+    return tools + QStringLiteral("/node_modules/.bin/node");
+}
+
+// Whether the tools of tests/npm and their Node.js are installed.
+inline bool ToolsInstalled(const QString &tools)
+{
+    return QFileInfo(ToolsNode(tools)).isExecutable()
+           && QFileInfo::exists(tools + QStringLiteral("/node_modules/semver/package.json"));
+}
+
+inline QString ToolsMissing()
+{
+    return QStringLiteral("Node.js and the npm packages of tests/npm (npm ci --prefix tests/npm; "
+                          "scripts/test.sh does it)");
+}
+
+// Why the installed tools of `tools` cannot run on their Node.js (engines.js names each
+// tool and the versions it declares it runs on), or an empty string. A tool on a Node.js
+// it does not support fails in ways that hide the cause, so this is asked first.
+inline QString ToolsNodeMismatch(const QString &tools)
+{
+    static QHash<QString, QString> answers;
+    if (const auto known = answers.constFind(tools); known != answers.cend())
+        return *known;
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(ToolsNode(tools), {tools + QStringLiteral("/engines.js")});
+    QString answer;
+    if (!check.waitForFinished(60000))
+        answer = QStringLiteral("%1 did not answer: %2").arg(ToolsNode(tools), check.errorString());
+    else if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
+        answer = QString::fromLocal8Bit(check.readAll()).trimmed();
+    answers.insert(tools, answer);
+    return answer;
+}
 
 class NodeToolServer : public LoopbackServer
 {
@@ -15,28 +56,32 @@ public:
     ~NodeToolServer() { stop(); }
 
 protected:
-    // Runs `script` (under the npm packages of `tools`) with the arguments made for a free
-    // port and `variables` set. Returns an empty string when it listens, else why not.
+    // Runs `script` (under the npm packages of `tools`) on their Node.js, with the
+    // arguments made for a free port and `variables` set. Returns an empty string when it
+    // listens, else why not.
     QString startTool(const QString &tools, const QString &script,
                       const std::function<QStringList(quint16)> &arguments,
                       const QList<std::pair<QString, QString>> &variables)
     {
-        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         const QString path = tools + u'/' + script;
-        if (node.isEmpty() || !QFileInfo::exists(path))
-            return QStringLiteral("Node.js and the npm packages of tests/npm (npm ci --prefix tests/npm; "
-                                  "scripts/test.sh does it)");
+        if (!ToolsInstalled(tools) || !QFileInfo::exists(path))
+            return ToolsMissing();
+        if (const QString mismatch = ToolsNodeMismatch(tools); !mismatch.isEmpty())
+            return mismatch;
         if (!m_home.isValid())
             return QStringLiteral("no home folder for %1").arg(script);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        // What the tools start with "node" runs on the same Node.js.
+        environment.insert(QStringLiteral("PATH"), QFileInfo(ToolsNode(tools)).absolutePath() + u':'
+                                                       + environment.value(QStringLiteral("PATH")));
         for (const auto &[name, value] : variables)
             environment.insert(name, value);
         m_startMs = 60000;
         m_workingDirectory = m_home.path();
         return run(
-            node, [&](quint16 port) { return QStringList{path} + arguments(port); }, environment, true);
+            ToolsNode(tools), [&](quint16 port) { return QStringList{path} + arguments(port); }, environment);
     }
 
 private:

@@ -10,7 +10,8 @@ class PhpServer : public LoopbackServer
 {
     static QProcessEnvironment Environment()
     {
-        // Browsers open many connections at once; one worker would answer them in turn.
+        // Browsers open many connections at once; one worker would answer them in turn. The
+        // workers are forked: they end with the server's process group.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"), QStringLiteral("4"));
         return environment;
@@ -33,6 +34,6 @@ public:
                     arguments += router;
                 return arguments;
             },
-            Environment(), false);
+            Environment());
     }
 };

@@ -168,7 +168,18 @@ QByteArray EmulatorLocation(const QByteArray &link, const QByteArray &visitorQue
     return encoded;
 }
 
+const QString Tools = QStringLiteral(BREVASTO_NPM_TOOLS);
+
 } // namespace
+
+// A server that is not installed is a need (a skip in a developer's run); Node.js tools
+// installed on a Node.js they do not run on are a broken install, and fail.
+#define BREVASTO_NEEDS_SERVER(server)                                                                        \
+    do {                                                                                                     \
+        if (QStringList{u"firebase"_s, u"cloudflare"_s, u"netlify"_s, u"vercel"_s}.contains(server))         \
+            QVERIFY2(m_toolsMismatch.isEmpty(), qPrintable(m_toolsMismatch));                                \
+        BREVASTO_NEEDS(m_failures.value(server).isEmpty(), qPrintable(m_failures.value(server)));            \
+    } while (false)
 
 class tst_ServerRules : public QObject
 {
@@ -183,6 +194,8 @@ private slots:
     void redirectLines_data();
     void redirectLines();
     void vercelRoutes();
+    void failureReason_data();
+    void failureReason();
 
 private:
     quint16 port(const QString &server) const
@@ -215,6 +228,7 @@ private:
     NetlifyServer m_netlify;
     QHash<int, QByteArray> m_whatwg;        // each row's location as a browser's URL parser writes it
     QHash<QString, QString> m_failures;     // why a server does not run, by format
+    QString m_toolsMismatch;                // why the Node.js tools cannot run on their Node.js
     QHash<QString, QByteArrayList> m_lines; // the lines of each _redirects file, by row
 };
 
@@ -250,19 +264,18 @@ void tst_ServerRules::initTestCase()
         QVERIFY(QDir().mkpath(folder));
         WriteFile(folder + u'/' + QString::fromLatin1(kind.fileName), text);
     }
+    if (ToolsInstalled(Tools))
+        m_toolsMismatch = ToolsNodeMismatch(Tools);
     m_failures[u"htaccess"_s] = m_apache.start(m_root.path());
     m_failures[u"nginx"_s] = m_nginx.start(m_root.path(), m_root.filePath(u"redirects.conf"_s));
     m_failures[u"caddy"_s] = m_caddy.start(m_root.path(), m_root.filePath(u"redirects.caddy"_s));
-    m_failures[u"firebase"_s] = m_firebase.start(QStringLiteral(BREVASTO_NPM_TOOLS),
-                                                 m_root.filePath(u"firebase.json"_s), m_root.path());
-    m_failures[u"cloudflare"_s] =
-        m_wrangler.start(QStringLiteral(BREVASTO_NPM_TOOLS), m_root.filePath(u"cloudflare"_s));
-    m_failures[u"netlify"_s] =
-        m_netlify.start(QStringLiteral(BREVASTO_NPM_TOOLS), m_root.filePath(u"netlify"_s));
+    m_failures[u"firebase"_s] = m_firebase.start(Tools, m_root.filePath(u"firebase.json"_s), m_root.path());
+    m_failures[u"cloudflare"_s] = m_wrangler.start(Tools, m_root.filePath(u"cloudflare"_s));
+    m_failures[u"netlify"_s] = m_netlify.start(Tools, m_root.filePath(u"netlify"_s));
     if (m_failures[u"cloudflare"_s].isEmpty() || m_failures[u"netlify"_s].isEmpty()) {
         // Each link as a browser's URL parser writes it.
         QProcess node;
-        node.start(QStandardPaths::findExecutable(u"node"_s),
+        node.start(ToolsNode(Tools),
                    {u"-e"_s,
                     u"for (const l of require('fs').readFileSync(0, 'latin1').split('\\n').slice(0, -1)) "
                     "console.log(new URL(l).href)"_s});
@@ -291,7 +304,7 @@ void tst_ServerRules::redirects()
     QFETCH(QString, server);
     QFETCH(int, row);
     const bool apache = server == u"htaccess"_s;
-    BREVASTO_NEEDS(m_failures.value(server).isEmpty(), qPrintable(m_failures.value(server)));
+    BREVASTO_NEEDS_SERVER(server);
 
     // As a browser asks for the name, with a query of the visitor's own, which goes nowhere
     // (Cloudflare matches the path byte for byte, so it gets exactly a browser's).
@@ -336,7 +349,7 @@ void tst_ServerRules::onlyTheNameMatches()
 {
     QFETCH(QString, server);
     QFETCH(QByteArray, path);
-    BREVASTO_NEEDS(m_failures.value(server).isEmpty(), qPrintable(m_failures.value(server)));
+    BREVASTO_NEEDS_SERVER(server);
 
     const Response response =
         Get(port(server), QUrl::toPercentEncoding(QString::fromLatin1(path), "/()+^{}$"));
@@ -408,11 +421,12 @@ void tst_ServerRules::vercelRoutes()
     // Vercel runs nowhere here; its own routing code (from npm, pinned in tests/npm) reads
     // the file as a deploy does: the schema, the checks that refuse a whole file, the routes
     // with their patterns. Each name must lead to its link and status, and nothing else.
-    const QString node = QStandardPaths::findExecutable(u"node"_s);
-    const QString tools = QStringLiteral(BREVASTO_NPM_TOOLS);
-    BREVASTO_NEEDS(!node.isEmpty() && QFileInfo::exists(tools + u"/node_modules/@vercel/routing-utils"_s),
-                   "Node.js and the npm packages of tests/npm (npm ci --prefix tests/npm; scripts/test.sh "
-                   "does it)");
+    const QString tools = Tools;
+    m_failures[u"vercel"_s] =
+        ToolsInstalled(tools) && QFileInfo::exists(tools + u"/node_modules/@vercel/routing-utils"_s)
+            ? QString()
+            : ToolsMissing();
+    BREVASTO_NEEDS_SERVER(u"vercel"_s);
     QByteArray input;
     QList<int> rows;
     for (int row = 0; row < int(std::size(Rows)); ++row) {
@@ -426,7 +440,7 @@ void tst_ServerRules::vercelRoutes()
     for (const QByteArray &path : others)
         input += "path\t" + path + '\n';
     QProcess process;
-    process.start(node, {tools + u"/vercel-routes.js"_s, m_root.filePath(u"vercel.json"_s)});
+    process.start(ToolsNode(tools), {tools + u"/vercel-routes.js"_s, m_root.filePath(u"vercel.json"_s)});
     process.write(input);
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(60000));
@@ -440,6 +454,34 @@ void tst_ServerRules::vercelRoutes()
     }
     for (qsizetype i = 0; i < others.size(); ++i)
         QCOMPARE(answers[rows.size() + i] + ' ' + others[i], "none " + others[i]);
+}
+
+void tst_ServerRules::failureReason_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("reason");
+    // netlify-cli on Node.js 18, word for word.
+    QTest::newRow("after Node.js's warnings")
+        << u"(node:14396) ExperimentalWarning: Importing JSON modules is an experimental feature and might "
+           "change at any time\n(Use `node --trace-warnings ...` to show where the warning was created)\n"
+           " \u203A   TypeError: Cannot read properties of undefined (reading 'getRandomValues')\n"_s
+        << u"\u203A   TypeError: Cannot read properties of undefined (reading 'getRandomValues')"_s;
+    QTest::newRow("after a tool's warning")
+        << u"\u25B2 [WARNING] URLs should either be relative or use HTTPS\n\nX [ERROR] Address already in use"_s
+        << u"X [ERROR] Address already in use"_s;
+    QTest::newRow("nginx") << u"nginx: [emerg] unknown directive \"retrun\" in /tmp/x/redirects.conf:3"_s
+                           << u"nginx: [emerg] unknown directive \"retrun\" in /tmp/x/redirects.conf:3"_s;
+    QTest::newRow("a program that is not there")
+        << u"sh: 1: exec: nosuch: not found\n"_s << u"sh: 1: exec: nosuch: not found"_s;
+    QTest::newRow("no line says failed")
+        << u"\nListening on 127.0.0.1:80\nbye\n"_s << u"Listening on 127.0.0.1:80"_s;
+}
+
+void tst_ServerRules::failureReason()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, reason);
+    QCOMPARE(LoopbackServer::WhatFailed(output), reason);
 }
 
 BREVASTO_GUILESS_TEST_MAIN(tst_ServerRules)
