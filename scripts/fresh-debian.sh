@@ -33,6 +33,7 @@ security=$(archive bookworm-security)
 [ -n "$main" ] || { echo "apt here knows no Debian 12 (bookworm) archive to make a root from" >&2; exit 1; }
 
 root=$(mktemp -d /var/tmp/fresh-debian.XXXXXX)
+chmod 755 "$root" # its /
 user=newcomer
 mounted=()
 finish() {
@@ -70,7 +71,7 @@ mount_in devpts /dev/pts -t devpts -o newinstance,ptmxmode=0666
 mount_in tmpfs /dev/shm -t tmpfs -o mode=1777
 mount_in tmpfs /run -t tmpfs -o mode=755
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 "$@"; }
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 enabled_units() { in_root systemctl list-unit-files --state=enabled --no-legend --no-pager | awk '{ print $1 }' | sort; }
 enabled_before=$(enabled_units)
 
