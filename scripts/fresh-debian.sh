@@ -87,7 +87,12 @@ in_root chown -R "$user:$user" "/home/$user/brevasto"
 as_user() { in_root runuser -l "$user" -c "cd ~/brevasto && $1"; }
 leave_out='BREVASTO_LEAVE_OUT=^tst_fulldisk$' # a chroot refuses user namespaces
 as_user "scripts/run.sh"
-as_user "$leave_out scripts/test.sh"
+as_user "$leave_out scripts/test.sh" 2>&1 | tee "$root/tmp/test.log"
+# Run by hand, a test lacking what it needs is skipped; here nothing may be lacking.
+if grep -E '\*\*\*Skipped' "$root/tmp/test.log"; then
+    echo "tests were skipped on the fresh Debian 12" >&2
+    exit 1
+fi
 [ "$ci" -eq 0 ] || as_user "CI=true $leave_out bash .ci/run"
 
 echo "== What the run left"
