@@ -77,6 +77,12 @@ enabled_before=$(enabled_units)
 
 echo "== The README's root step"
 in_root sh -c "apt-get update -qq && apt-get install -y -qq git sudo >/dev/null && adduser --disabled-password --gecos '' $user >/dev/null && adduser $user sudo"
+# Where this machine's network inspects TLS, its authority is one this machine trusts
+# beyond Debian's own; the new machine would be given it too.
+if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    in_root update-ca-certificates >/dev/null
+fi
 echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
 chmod 440 "$root/etc/sudoers.d/$user"
 echo "Node.js Debian 12 ships: $(in_root apt-cache policy nodejs | awk '/Candidate/ { print $2 }')"

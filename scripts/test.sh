@@ -19,7 +19,7 @@ command -v npm >/dev/null || scripts/deps.sh npm
 # The npm packages the tests use, at the versions of tests/npm/package-lock.json, with the
 # Node.js they run on: Debian 12's own (18) is older than wrangler and netlify-cli need.
 npm ci --prefix tests/npm --ignore-scripts --no-audit --no-fund --loglevel=error
-node=tests/npm/node_modules/.bin/node
+node=$(ls tests/npm/node_modules/node-linux-*/bin/node 2>/dev/null | head -n 1)
 [ -x "$node" ] || { echo "tests/npm holds no Node.js for this machine ($(uname -m))" >&2; exit 1; }
 "$node" tests/npm/engines.js
 echo "The test tools run on Node.js $("$node" --version)"
