@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -25,9 +26,14 @@ void DesignedGeometry::Install(QWidget *window, QRect outer, QSize leastClient)
 
 QSize DesignedGeometry::frame() const
 {
+    // Asked of the window each time: the widget keeps the frame it knew at its last move or
+    // resize, and a busy window manager may frame the window after both, which left it at
+    // its least size for good.
+    const QWindow *handle = m_window->windowHandle();
+    const QMargins margins = handle ? handle->frameMargins() : QMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     // While a window manager reframes a window, Qt may briefly know a frame smaller than
     // the window: that is no frame to subtract.
-    const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
     return frame.width() < 0 || frame.height() < 0 || frame.width() > m_outer.width() / 2
                    || frame.height() > m_outer.height() / 2
                ? QSize()
@@ -40,7 +46,7 @@ void DesignedGeometry::apply()
     const bool known = frame.isValid() && !frame.isNull();
     m_window->resize(known ? (m_outer.size() - frame).expandedTo(m_leastClient) : m_leastClient);
     if (const QScreen *screen = m_window->screen()) {
-        const QRect designed(m_outer.topLeft(), m_window->frameGeometry().size());
+        const QRect designed(m_outer.topLeft(), m_window->size() + (known ? frame : QSize(0, 0)));
         m_window->move(FitOnScreen(designed, screen->availableGeometry()));
     }
 }
@@ -56,6 +62,13 @@ bool DesignedGeometry::eventFilter(QObject *watched, QEvent *event)
         // it is first activated.
         apply();
         break;
+    case QEvent::Move:
+        // Framing moves the client area into the frame: often the first sign of it.
+        if (m_awaitingFrame && frameKnown) {
+            apply();
+            deleteLater();
+        }
+        break;
     case QEvent::WindowActivate:
         apply();
         if (frameKnown) {
@@ -64,7 +77,8 @@ bool DesignedGeometry::eventFilter(QObject *watched, QEvent *event)
             // A busy window manager may frame the window only after activating it, and Qt
             // tells no event when it learns the frame: it is looked for a while, and taken
             // into account when it comes. Where none ever does (no window manager, a
-            // compositor that draws none), nothing more.
+            // compositor that draws none), nothing more. Until it comes, the user can
+            // neither move nor resize the window by a frame, so nothing of theirs is undone.
             m_awaitingFrame = true;
             auto *look = new QTimer(this);
             connect(look, &QTimer::timeout, this, [this, look] {

@@ -32,7 +32,8 @@ private:
     // known.
     QSize frame() const;
 
-    static constexpr int FrameWaitMs = 3000;
+    // On a machine whose two cores are both busy, a window manager took more than 3 s.
+    static constexpr int FrameWaitMs = 30000;
     static constexpr int FrameLookMs = 50;
 
     QWidget *m_window;
