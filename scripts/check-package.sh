@@ -38,8 +38,9 @@ desktop-file-validate "resources/desktop/$id.desktop"
 grep -qx 'MimeType=text/csv;' "resources/desktop/$id.desktop" || fail "the desktop entry declares no text/csv"
 grep -qx 'Exec=brevasto %F' "resources/desktop/$id.desktop" || fail "the desktop entry passes no files"
 grep -qx '\[Desktop Action link-window\]' "resources/desktop/$id.desktop" || fail "the desktop entry has no action"
-# Pedantic too, and any remark at all fails.
-validation=$(appstreamcli validate --no-net --pedantic "build-package/resources/$id.metainfo.xml")
+# Pedantic too, and any remark at all fails. In a UTF-8 locale whatever the user's, since
+# the verdict's sign is "?" in an ASCII one.
+validation=$(LC_ALL=C.UTF-8 appstreamcli validate --no-net --pedantic "build-package/resources/$id.metainfo.xml")
 echo "$validation"
 [ "$validation" = "✔ Validation was successful." ] || fail "appstreamcli has remarks on the metainfo"
 

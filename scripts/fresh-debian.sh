@@ -59,6 +59,8 @@ rm -f "$root.log"
     [ -z "$security" ] || echo "deb $security bookworm-security main"
 } >"$root/etc/apt/sources.list"
 cp /etc/resolv.conf /etc/hosts "$root/etc/"
+# The installer sets the locale chosen in it; a login then has it.
+echo 'LANG=C.UTF-8' >"$root/etc/default/locale"
 mount_in() {
     mkdir -p "$root$2"
     mount "${@:3}" "$1" "$root$2"
@@ -90,7 +92,8 @@ echo "Node.js Debian 12 ships: $(in_root apt-cache policy nodejs | awk '/Candida
 echo "== The README's steps, as $user"
 git clone -q . "$root/home/$user/brevasto"
 in_root chown -R "$user:$user" "/home/$user/brevasto"
-as_user() { in_root runuser -l "$user" -c "cd ~/brevasto && $1"; }
+# A login as the user, with the locale of /etc/default/locale as a desktop login has it.
+as_user() { in_root su -l "$user" -c "cd ~/brevasto && $1"; }
 leave_out='BREVASTO_LEAVE_OUT=^tst_fulldisk$' # a chroot refuses user namespaces
 as_user "scripts/run.sh"
 as_user "$leave_out scripts/test.sh" 2>&1 | tee "$root/tmp/test.log"
