@@ -36,12 +36,17 @@ root=$(mktemp -d /var/tmp/fresh-debian.XXXXXX)
 chmod 755 "$root" # its /
 user=newcomer
 mounted=()
+# The processes that run inside the Debian root.
+processes_in_root() {
+    local pid
+    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+        [ "$(readlink "/proc/$pid/root" 2>/dev/null)" != "$root" ] || echo "$pid"
+    done
+}
 finish() {
     local status=$?
     # Whatever the run left is ended before its file systems go.
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null || true
-    done
+    processes_in_root | xargs -r kill -KILL 2>/dev/null || true
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
     if [ "$keep" -eq 1 ]; then echo "The Debian root stays in $root"; else rm -rf --one-file-system "$root"; fi
     exit "$status"
@@ -106,11 +111,9 @@ fi
 
 echo "== What the run left"
 left=0
-for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    if [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ]; then
-        echo "still running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" | cut -c1-200)"
-        left=1
-    fi
+for pid in $(processes_in_root); do
+    echo "still running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-200)"
+    left=1
 done
 new_units=$(comm -13 <(echo "$enabled_before") <(enabled_units) | grep -v '^dbus' || true)
 if [ -n "$new_units" ]; then

@@ -13,8 +13,7 @@ public:
     QString start(const QString &tools, const QString &firebaseJson, const QString &folder)
     {
         if (!QFileInfo::exists(tools + QStringLiteral("/node_modules/superstatic")))
-            return QStringLiteral("the npm packages of tests/npm (npm ci --prefix tests/npm; scripts/test.sh "
-                                  "does it)");
+            return ToolsMissing();
         const auto arguments = [&](quint16 port) {
             return QStringList{firebaseJson, QString::number(port), folder};
         };

@@ -46,12 +46,13 @@ inline QString ToolsNodeMismatch(const QString &tools)
     static QHash<QString, QString> answers;
     if (const auto known = answers.constFind(tools); known != answers.cend())
         return *known;
+    const QString node = ToolsNode(tools);
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(ToolsNode(tools), {tools + QStringLiteral("/engines.js")});
+    check.start(node, {tools + QStringLiteral("/engines.js")});
     QString answer;
     if (!check.waitForFinished(60000))
-        answer = QStringLiteral("%1 did not answer: %2").arg(ToolsNode(tools), check.errorString());
+        answer = QStringLiteral("%1 did not answer: %2").arg(node, check.errorString());
     else if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
         answer = QString::fromLocal8Bit(check.readAll()).trimmed();
     answers.insert(tools, answer);
@@ -72,6 +73,7 @@ protected:
                       const QList<std::pair<QString, QString>> &variables)
     {
         const QString path = tools + u'/' + script;
+        const QString node = ToolsNode(tools);
         if (!ToolsInstalled(tools) || !QFileInfo::exists(path))
             return ToolsMissing();
         if (const QString mismatch = ToolsNodeMismatch(tools); !mismatch.isEmpty())
@@ -82,14 +84,14 @@ protected:
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         // What the tools start with "node" runs on the same Node.js.
-        environment.insert(QStringLiteral("PATH"), QFileInfo(ToolsNode(tools)).absolutePath() + u':'
-                                                       + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("PATH"),
+                           QFileInfo(node).absolutePath() + u':' + environment.value(QStringLiteral("PATH")));
         for (const auto &[name, value] : variables)
             environment.insert(name, value);
         m_startMs = 60000;
         m_workingDirectory = m_home.path();
         return run(
-            ToolsNode(tools), [&](quint16 port) { return QStringList{path} + arguments(port); }, environment);
+            node, [&](quint16 port) { return QStringList{path} + arguments(port); }, environment);
     }
 
 private:

@@ -7,15 +7,14 @@ export BREVASTO_PROGRAM=$1
 runs=${2:-3}
 root=$(dirname "$0")/..
 
+pictures=$(mktemp -d)
 busy=()
-trap 'kill "${busy[@]}" 2>/dev/null || true' EXIT
+trap 'kill "${busy[@]}" 2>/dev/null || true; rm -rf "$pictures"' EXIT
 # Each ends by itself too, should this script be killed.
 for _ in 1 2; do
     timeout 300 bash -c 'while :; do :; done' &
     busy+=($!)
 done
-pictures=$(mktemp -d)
-trap 'kill "${busy[@]}" 2>/dev/null || true; rm -rf "$pictures"' EXIT
 for run in $(seq "$runs"); do
     start=$(date +%s.%N)
     "$root/scripts/screenshot.sh" "$pictures/$run.png" >/dev/null
