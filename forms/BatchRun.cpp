@@ -1,42 +1,65 @@
 #include "BatchRun.h"
 
-#include <QFile>
-
-#include <cstdio>
+#include "FolderOutput.h"
 
 namespace brevasto {
 
 namespace {
 
-// The lines a stream was given, the first `most` of them; the count of the rest.
-QStringList LinesOf(std::FILE *stream, qsizetype most, qint64 &more)
+// A million refused rows say a million lines: the first ones are kept, the rest counted.
+constexpr qsizetype MostMessages = 10000;
+constexpr qsizetype MostChanges = 100000;
+
+class Kept : public BatchSink
 {
-    QStringList lines;
-    more = 0;
-    std::rewind(stream);
-    QFile file;
-    if (!file.open(stream, QIODevice::ReadOnly))
-        return lines;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (lines.size() >= most) {
-            ++more;
-            continue;
-        }
-        QString text = QString::fromUtf8(line).chopped(line.endsWith('\n') ? 1 : 0);
-        if (text.startsWith(QStringLiteral("brevasto: ")))
-            text.remove(0, 10);
-        lines += text;
+public:
+    Kept(BatchRun::Outcome &outcome, std::atomic<int> &permille, const std::atomic<bool> &stop)
+        : m_outcome(outcome)
+        , m_permille(permille)
+        , m_stop(stop)
+    {}
+
+    bool progress(BatchPhase phase, qint64 done, qint64 total) override
+    {
+        const qint64 part = done * 1000 / std::max<qint64>(total, 1);
+        m_permille = int(phase == BatchPhase::Reading   ? part / 10
+                         : phase == BatchPhase::Sorting ? 100
+                                                        : 100 + part * 9 / 10);
+        return !m_stop.load();
     }
-    return lines;
-}
+    void row(const BatchRow &row, const RowResult &result, bool) override
+    {
+        if (result.kind != RowKind::Ready || !result.notes.isEmpty())
+            keep(result.said(row.line));
+    }
+    void notice(const QString &text) override { keep({text}); }
+    void change(const BatchChange &change) override
+    {
+        if (m_outcome.changes.size() < MostChanges)
+            m_outcome.changes += change.shown();
+    }
+
+private:
+    void keep(const QStringList &lines)
+    {
+        for (const QString &line : lines) {
+            if (m_outcome.messages.size() < MostMessages)
+                m_outcome.messages += line;
+            else
+                ++m_outcome.moreMessages;
+        }
+    }
+
+    BatchRun::Outcome &m_outcome;
+    std::atomic<int> &m_permille;
+    const std::atomic<bool> &m_stop;
+};
 
 } // namespace
 
-BatchRun::BatchRun(BatchCommand::Settings settings, int lastLine, QObject *parent)
+BatchRun::BatchRun(BatchSettings settings, QObject *parent)
     : QObject(parent)
     , m_settings(std::move(settings))
-    , m_lastLine(lastLine)
 {}
 
 BatchRun::~BatchRun()
@@ -48,34 +71,15 @@ BatchRun::~BatchRun()
     }
 }
 
-void BatchRun::start()
+void BatchRun::start(const QString &replaceHint)
 {
-    m_settings.progress = [this](int reading, int line) {
-        m_done = qint64(reading - 1) * std::max(m_lastLine, 1) + std::min(line, std::max(m_lastLine, 1));
-        return !m_stop.load();
-    };
-    m_thread = QThread::create([this] {
-        // On disk, not in memory: a million refused rows say a million lines.
-        std::FILE *out = std::tmpfile();
-        std::FILE *err = std::tmpfile();
+    m_thread = QThread::create([this, replaceHint] {
         Outcome outcome;
-        if (!out || !err) {
-            outcome.exitCode = 1;
-            outcome.problems += QStringLiteral("cannot make a temporary file for the messages");
-        } else {
-            BatchCommand command(m_settings);
-            outcome.exitCode = command.execute(Console{out, err});
-            outcome.stopped = outcome.exitCode != 0 && m_stop.load();
-            std::fflush(out);
-            std::fflush(err);
-            qint64 unused = 0;
-            outcome.said = LinesOf(out, 100000, unused);
-            outcome.problems = LinesOf(err, 10000, outcome.moreProblems);
-        }
-        if (out)
-            std::fclose(out);
-        if (err)
-            std::fclose(err);
+        Kept kept(outcome, m_permille, m_stop);
+        BatchJob job(m_settings, kept);
+        job.setReplaceHint(replaceHint);
+        FolderOutput output;
+        outcome.outcome = job.run(output);
         QMetaObject::invokeMethod(
             this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BatchCommand.h"
+#include "BatchJob.h"
 
 #include <QObject>
 #include <QStringList>
@@ -10,41 +10,39 @@
 
 namespace brevasto {
 
-// A batch written or compared on a thread of its own, by the command line's own code, so
-// that the window writes exactly what `brevasto --batch` writes. Its progress is read
-// while it runs; stop() ends it between two rows.
+// A batch written or compared on a thread of its own, by the same job as the command
+// line's, so that the window writes exactly what `brevasto --batch` writes. Its progress
+// is read while it runs; stop() ends it between two rows.
 class BatchRun : public QObject
 {
     Q_OBJECT
 
 public:
-    // `lastLine`: the file's last row, for the progress.
-    BatchRun(BatchCommand::Settings settings, int lastLine, QObject *parent = nullptr);
+    explicit BatchRun(BatchSettings settings, QObject *parent = nullptr);
     ~BatchRun() override;
 
-    void start();
+    // `replaceHint`: how the window replaces what stands in the folder.
+    void start(const QString &replaceHint);
     void stop() { m_stop = true; }
     bool running() const { return m_thread && m_thread->isRunning(); }
-    // Rows done of both readings, out of total().
-    qint64 done() const { return m_done.load(); }
-    qint64 total() const { return 2 * qint64(std::max(m_lastLine, 1)); }
+    // How far it is, in thousandths: the reading is the first tenth, the writing the rest,
+    // since the reading only checks and the writing does the work.
+    int permille() const { return m_permille.load(); }
 
     struct Outcome
     {
-        int exitCode = 0;
-        QStringList said;        // standard output: what was written, or what would change
-        QStringList problems;    // standard error, without the program's name
-        qint64 moreProblems = 0; // not kept, past the first ones
-        bool stopped = false;    // by stop(), between two rows
+        BatchOutcome outcome;
+        QStringList changes;     // of a comparison, one line each
+        QStringList messages;    // what was said of rows and of the run, the first ones
+        qint64 moreMessages = 0; // not kept
     };
 
 signals:
     void finished(const brevasto::BatchRun::Outcome &outcome);
 
 private:
-    BatchCommand::Settings m_settings;
-    int m_lastLine;
-    std::atomic<qint64> m_done{0};
+    BatchSettings m_settings;
+    std::atomic<int> m_permille{0};
     std::atomic<bool> m_stop{false};
     QThread *m_thread = nullptr;
 };

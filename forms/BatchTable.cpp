@@ -1,14 +1,12 @@
 #include "BatchTable.h"
 
-#include "BatchTally.h"
-#include "BatchVerdict.h"
-#include "Command.h"
-#include "SiteChains.h"
+#include "BatchJob.h"
 #include "SystemColours.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPalette>
 #include <QStyle>
 
@@ -49,41 +47,6 @@ QString OptionsText(const PageOptions &options)
     return parts.join(QStringLiteral(", "));
 }
 
-// What replaces a file that stands in the folder, as the window names it.
-const QString ReplaceIt = QStringLiteral("\"Replace\" replaces it");
-
-// What writing a row would come to, as the command line would say it.
-BatchTable::Checked Judge(const BatchRow &row, int earlierLine, const SiteChains *chains,
-                          const BatchChoices &choices, const QDir &folder, const QString &extension)
-{
-    using Verdict = BatchTable::Verdict;
-    BatchTable::Checked checked{row.offset, row.line, Verdict::Ready, {}};
-    const RowVerdict verdict = JudgeRow(row, earlierLine, chains, choices.strict, choices.flatten);
-    if (!verdict.refused.isEmpty()) {
-        checked.verdict = Verdict::Refused;
-        checked.reason = verdict.refused;
-        return checked;
-    }
-    if (!choices.rules && !choices.folder.isEmpty()) {
-        const QString path = folder.filePath(QString::fromUtf8(row.name) + extension);
-        struct stat there
-        {
-        };
-        const bool exists = ::lstat(QFile::encodeName(path).constData(), &there) == 0;
-        const QString problem =
-            PageTargetProblem(path, exists, exists && S_ISLNK(there.st_mode), choices.replace, ReplaceIt);
-        if (!problem.isEmpty()) {
-            checked.verdict = Verdict::Refused;
-            checked.reason = problem;
-            return checked;
-        }
-    }
-    if (!verdict.warnings.isEmpty())
-        checked.verdict = Verdict::Warning;
-    checked.reason = (verdict.warnings + verdict.notes).join(QStringLiteral("; "));
-    return checked;
-}
-
 bool Shows(BatchTable::Show show, BatchTable::Verdict verdict)
 {
     using Show = BatchTable::Show;
@@ -104,7 +67,7 @@ bool Shows(BatchTable::Show show, BatchTable::Verdict verdict)
 }
 
 // Why these choices cannot be written at all, before any row is read; or empty.
-QString ChoicesProblem(const BatchChoices &choices)
+QString ChoicesProblem(const BatchSettings &choices)
 {
     if (!choices.site.isEmpty()) {
         if (choices.site.port() >= 0 && choices.rules && choices.rules->format == RulesFormat::CloudflareBulk)
@@ -112,9 +75,26 @@ QString ChoicesProblem(const BatchChoices &choices)
     } else if (choices.rules && choices.rules->format == RulesFormat::CloudflareBulk) {
         return QStringLiteral("Cloudflare's bulk redirects name the host: give the site's address");
     }
-    if (choices.folder.isEmpty())
+    if (choices.outPath.isEmpty())
         return QStringLiteral("choose the folder to write to");
     return {};
+}
+
+} // namespace
+
+namespace {
+
+// The file as it stood when it was read: a file saved over it, in place or as a new file
+// under its name, shows here.
+BatchTable::Stamp StampOf(const QString &path)
+{
+    struct stat there
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &there) != 0)
+        return {};
+    return {qint64(there.st_size), qint64(there.st_mtim.tv_sec) * 1000000000 + there.st_mtim.tv_nsec,
+            quint64(there.st_ino), quint64(there.st_dev)};
 }
 
 } // namespace
@@ -122,7 +102,30 @@ QString ChoicesProblem(const BatchChoices &choices)
 BatchTable::BatchTable(QString path, QObject *parent)
     : QAbstractTableModel(parent)
     , m_path(std::move(path))
-{}
+{
+    // The file itself, and its folder for a file saved as a new one under the name.
+    m_watcher.addPath(m_path);
+    m_watcher.addPath(QFileInfo(m_path).absolutePath());
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &BatchTable::fileChanged);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BatchTable::fileChanged);
+    m_reread.setSingleShot(true);
+    m_reread.setInterval(200);
+    connect(&m_reread, &QTimer::timeout, this, [this] {
+        if (m_generation == 0 || StampOf(m_path) == m_stamp)
+            return;
+        m_changedOnDisk = true;
+        check(m_choices);
+    });
+}
+
+void BatchTable::fileChanged()
+{
+    if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
+        m_watcher.addPath(m_path);
+    // Not put off again by each cell that finds the file changed, as it is painted.
+    if (!m_reread.isActive())
+        m_reread.start();
+}
 
 BatchTable::~BatchTable()
 {
@@ -143,11 +146,94 @@ void BatchTable::stopThreads()
     m_arranging = false;
 }
 
-void BatchTable::check(const BatchChoices &choices)
+namespace {
+
+// Tells the table, from the checker's thread, what the batch job finds row by row: the
+// first rows at once, the rest a few times a second.
+class Checker : public BatchSink
+{
+public:
+    using Send = std::function<void(qsizetype first, QList<BatchTable::Checked> rows, char separator,
+                                    BatchColumns columns, bool copied)>;
+    using Counted = std::function<void(qsizetype rows)>;
+
+    Checker(Send send, Counted counted)
+        : m_send(std::move(send))
+        , m_counted(std::move(counted))
+    {
+        m_sinceSent.start();
+    }
+
+    bool wantsFirstVerdicts() const override { return true; }
+    void opened(const BatchRows &rows) override { m_rows = &rows; }
+    bool progress(BatchPhase phase, qint64, qint64) override
+    {
+        if (phase == BatchPhase::Sorting && m_phase == BatchPhase::Reading) {
+            // The first reading is done: its rows are all there, and their count known.
+            m_phase = phase;
+            flush(true);
+            m_counted(m_sent);
+        }
+        return !QThread::currentThread()->isInterruptionRequested();
+    }
+    void row(const BatchRow &row, const RowResult &result, bool final) override
+    {
+        if (final && m_phase != BatchPhase::Writing) {
+            // The second reading says each row again, from the first.
+            m_phase = BatchPhase::Writing;
+            m_sent = 0;
+        }
+        // What a row's cells are read with, taken while the reading that found it is open.
+        m_separator = m_rows->separator();
+        if (m_columns.names != m_rows->columns().names)
+            m_columns = m_rows->columns();
+        m_copied = m_rows->copied();
+        BatchTable::Checked checked{row.offset, row.line, BatchTable::Verdict(result.kind), {}};
+        checked.reason = result.kind == RowKind::Refused
+                             ? result.refused
+                             : (result.warnings + result.notes).join(QStringLiteral("; "));
+        m_batch += std::move(checked);
+        flush(false);
+    }
+    void flush(bool now)
+    {
+        if (m_batch.isEmpty() || (!now && m_sinceSent.elapsed() < (m_sent == 0 ? 20 : 100)))
+            return;
+        const qsizetype first = m_sent;
+        m_sent += m_batch.size();
+        m_send(first, std::exchange(m_batch, {}), m_separator, m_columns, m_copied);
+        m_sinceSent.restart();
+    }
+
+private:
+    Send m_send;
+    Counted m_counted;
+    const BatchRows *m_rows = nullptr; // the reading open now
+    char m_separator = ',';
+    BatchColumns m_columns;
+    bool m_copied = false;
+    BatchPhase m_phase = BatchPhase::Reading;
+    QList<BatchTable::Checked> m_batch;
+    qsizetype m_sent = 0;
+    QElapsedTimer m_sinceSent;
+};
+
+} // namespace
+
+const QString BatchTable::ReplaceHint = QStringLiteral("\"Replace\" replaces it");
+
+void BatchTable::check(const BatchSettings &choices)
 {
     stopThreads();
     m_choices = choices;
     m_cells.clear();
+    if (const Stamp now = StampOf(m_path); now != m_stamp) {
+        // Cells are read from the file at the offsets its last reading found: another
+        // file under the name, or new bytes in it, would put the wrong text in every
+        // cell. The rows go, and come back as the file is read again.
+        m_stamp = now;
+        forget();
+    }
     const int generation = ++m_generation;
     m_checking = true;
     QTemporaryFile *copy = nullptr;
@@ -160,99 +246,55 @@ void BatchTable::check(const BatchChoices &choices)
             m_copyName = m_copy->fileName();
         }
     }
-    m_checker = QThread::create([this, generation, choices, path = m_path, copy] {
-        QThread *thread = QThread::currentThread();
-        const QString extension =
-            choices.rules ? QString() : QString::fromLatin1(KindOf(choices.type).extension);
-        const QDir folder(choices.folder);
-        const std::string site = SiteChains::hostAndFolder(choices.site);
-        QString problem = ChoicesProblem(choices);
-
-        BatchRows rows(path, choices.type, choices.rules, choices.options, {}, site);
-        if (copy)
-            rows.copyTextTo(copy);
-        QList<Checked> batch;
-        qsizetype first = 0;
-        QElapsedTimer sinceSent;
-        sinceSent.start();
-        // The first rows are shown at once, the rest a few times a second.
-        const auto send = [&](bool now) {
-            if (batch.isEmpty() || (!now && sinceSent.elapsed() < (first == 0 ? 20 : 100)))
-                return;
-            if (copy)
-                copy->flush();
-            const qsizetype at = first;
-            first += batch.size();
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, at, rows = std::exchange(batch, {}), separator = rows.separator(),
-                 columns = rows.columns(),
-                 copied = rows.copied()] { receive(generation, at, rows, separator, columns, copied); },
-                Qt::QueuedConnection);
-            sinceSent.restart();
-        };
-        const auto end = [&](qsizetype count, const QString &why, bool readingDone,
-                             const QString &writeProblem = {}) {
-            send(true);
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, count, why, readingDone, writeProblem] {
-                    receiveEnd(generation, count, why, readingDone, writeProblem);
-                },
-                Qt::QueuedConnection);
-        };
-
-        if (!rows.open())
-            return end(0, rows.error(), false);
-        BatchTally tally(choices.site, extension, choices.rules ? choices.rules->mostRules : 0,
-                         choices.strict);
-        BatchRow row;
-        qsizetype count = 0;
-        while (rows.next(row)) {
-            if (thread->isInterruptionRequested())
-                return;
-            tally.add(row);
-            batch += Judge(row, 0, nullptr, choices, folder, extension);
-            ++count;
-            send(false);
-        }
-        if (!rows.error().isEmpty())
-            return end(count, rows.error(), false);
-        end(count, QString(), false);
-
-        // What only the whole file tells: names given twice, chains and loops.
-        if (QString error; !tally.find(error))
-            return end(count, QStringLiteral("cannot sort the names: %1").arg(error), true);
-        if (tally.overLimit() && problem.isEmpty())
-            problem = QStringLiteral("the file has %1 rules to write; %2")
-                          .arg(tally.rules())
-                          .arg(QString::fromLatin1(choices.rules->limitSource));
-        // What stands there is no reason not to compare with it: writing alone is held back.
-        const QString writeProblem =
-            choices.rules && problem.isEmpty() ? RulesTargetProblem(
-                folder.filePath(QString::fromLatin1(choices.rules->fileName)), choices.replace, ReplaceIt)
-                                               : QString();
-        if (tally.crossRows()) {
-            BatchRows second(path, choices.type, choices.rules, choices.options, {}, site);
-            second.skipChecksOf([&tally](int line) { return tally.passed(line); });
-            first = 0;
-            if (second.open()) {
-                while (second.next(row)) {
-                    if (thread->isInterruptionRequested())
-                        return;
-                    batch += Judge(row, row.problem.isEmpty() ? tally.earlierLine(row.line) : 0,
-                                   tally.chains(), choices, folder, extension);
-                    send(false);
-                }
-            }
-            if (!second.error().isEmpty() || first + batch.size() != count)
-                problem = QStringLiteral("%1 changed while it was read; close this window and open it again")
-                              .arg(path);
-        }
-        end(count, problem, true, writeProblem);
+    m_checker = QThread::create([this, generation, choices, copy] {
+        Checker checker(
+            [this, generation, copy](qsizetype first, QList<Checked> rows, char separator,
+                                     BatchColumns columns, bool copied) {
+                if (copy)
+                    copy->flush();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation, first, rows = std::move(rows), separator, columns = std::move(columns),
+                     copied] { receive(generation, first, rows, separator, columns, copied); },
+                    Qt::QueuedConnection);
+            },
+            [this, generation](qsizetype count) {
+                QMetaObject::invokeMethod(
+                    this, [this, generation, count] { receiveEnd(generation, count, {}, false, {}); },
+                    Qt::QueuedConnection);
+            });
+        BatchJob job(choices, checker);
+        job.setReplaceHint(ReplaceHint);
+        job.copyTextTo(copy);
+        const BatchOutcome outcome = job.check();
+        if (outcome.stopped)
+            return;
+        checker.flush(true);
+        QString problem = !outcome.failure.isEmpty() ? outcome.failure : ChoicesProblem(choices);
+        const QString writeProblem = problem.isEmpty() ? outcome.writeProblem : QString();
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, count = outcome.rows, problem, writeProblem] {
+                receiveEnd(generation, count, problem, true, writeProblem);
+            },
+            Qt::QueuedConnection);
     });
     m_checker->start();
     emit progressed();
+}
+
+void BatchTable::forget()
+{
+    beginResetModel();
+    m_entries.clear();
+    m_shown.clear();
+    m_identity = true;
+    std::fill(std::begin(m_counts), std::end(m_counts), 0);
+    m_cells.clear();
+    m_text.close();
+    m_copied = false;
+    m_copyWhole = false;
+    endResetModel();
 }
 
 void BatchTable::receive(int generation, qsizetype first, QList<Checked> rows, char separator,
@@ -583,6 +625,20 @@ const BatchRow *BatchTable::rowOf(qsizetype entry) const
         record = CsvRecordAt(bytes, m_separator, bytes.size() < size);
         if (bytes.size() < size)
             break;
+    }
+    if (!m_copied) {
+        // Bytes written into the file since it was read would be read here at offsets
+        // that no longer start its rows: nothing is shown of them, and the file is read
+        // again.
+        struct stat there
+        {
+        };
+        if (::fstat(m_text.handle(), &there) != 0 || qint64(there.st_size) != m_stamp.size
+            || qint64(there.st_mtim.tv_sec) * 1000000000 + there.st_mtim.tv_nsec != m_stamp.modified) {
+            QMetaObject::invokeMethod(const_cast<BatchTable *>(this), &BatchTable::fileChanged,
+                                      Qt::QueuedConnection);
+            return nullptr;
+        }
     }
     auto *row = new BatchRow{at.line, {}, {}, m_choices.options, {}, at.offset};
     if (record && record->error.isEmpty())

@@ -1,16 +1,18 @@
 #pragma once
 
-#include "BatchRows.h"
+#include "BatchJob.h"
 #include "Rules.h"
 
 #include <QAbstractTableModel>
 #include <QCache>
 #include <QColor>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -18,19 +20,6 @@
 #include <vector>
 
 namespace brevasto {
-
-// What the batch window would write: the same settings the command line takes.
-struct BatchChoices
-{
-    PageType type = PageType::Php;
-    const RulesKind *rules = nullptr; // rules of this format in place of pages
-    PageOptions options;
-    QString folder;
-    bool replace = false;
-    bool strict = false;
-    bool flatten = false;
-    QUrl site; // where the names are published, when given
-};
 
 // The rows of a batch file in a table, each with what writing it would come to: ready,
 // a warning, or refused, and why. The file is read and checked on a thread of its own,
@@ -43,6 +32,7 @@ class BatchTable : public QAbstractTableModel
 
 public:
     enum Column { LineColumn, NameColumn, LinkColumn, StatusColumn, OptionsColumn, VerdictColumn, Columns };
+    // The batch job's kinds of row, in its order.
     enum class Verdict : quint8 { Ready, Warning, Refused };
     // Which rows are shown, by verdict.
     enum class Show { All, Problems, Refused, Warnings, Ready };
@@ -51,8 +41,12 @@ public:
     ~BatchTable() override;
 
     // Reads the file again and checks every row for these choices.
-    void check(const BatchChoices &choices);
+    void check(const BatchSettings &choices);
+    // How the window replaces what stands in the folder, in its reasons.
+    static const QString ReplaceHint;
     bool checking() const { return m_checking; }
+    // The file changed on disk since the window first read it, and was read again.
+    bool changedOnDisk() const { return m_changedOnDisk; }
 
     QString path() const { return m_path; }
     // Why nothing can be written as chosen: the file cannot be read, it holds more rules
@@ -78,6 +72,16 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // What tells a file from the same file changed.
+    struct Stamp
+    {
+        qint64 size = -1;
+        qint64 modified = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+        bool operator==(const Stamp &) const = default;
+    };
 
     // A row as checked: where its record starts, its line, its verdict and why.
     struct Checked
@@ -129,6 +133,10 @@ private:
     };
 
     void stopThreads();
+    // Every row, until the file is read again.
+    void forget();
+    // The file is saved over, in place or as a new file under its name: it is read again.
+    void fileChanged();
     void receive(int generation, qsizetype first, QList<Checked> rows, char separator, BatchColumns columns,
                  bool copied);
     void receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone, QString writeProblem);
@@ -143,7 +151,11 @@ private:
     bool shows(const Entry &entry) const;
 
     QString m_path;
-    BatchChoices m_choices;
+    BatchSettings m_choices;
+    Stamp m_stamp; // the file's, when it was last read
+    QFileSystemWatcher m_watcher;
+    QTimer m_reread; // a save is often several writes: read once they pause
+    bool m_changedOnDisk = false;
     std::vector<Entry> m_entries;
     qsizetype m_counts[3] = {0, 0, 0};
     Reasons m_reasons;

@@ -105,7 +105,7 @@ BatchWindow::BatchWindow(const QString &path, QWidget *parent)
     m_progress.setInterval(100);
     connect(&m_progress, &QTimer::timeout, this, [this] {
         if (m_run)
-            progressBar->setValue(int(m_run->done() * 1000 / std::max<qint64>(m_run->total(), 1)));
+            progressBar->setValue(m_run->permille());
     });
     progressBar->setRange(0, 1000);
 
@@ -156,9 +156,10 @@ BatchWindow *BatchWindow::open(const QString &path)
     return window;
 }
 
-BatchChoices BatchWindow::choices() const
+BatchSettings BatchWindow::choices() const
 {
-    BatchChoices choices;
+    BatchSettings choices;
+    choices.csvPath = m_path;
     const int index = typeCombo->currentIndex();
     if (index >= 0 && index < int(PageKinds.size()))
         choices.type = PageKinds[std::size_t(index)].type;
@@ -172,10 +173,10 @@ BatchChoices BatchWindow::choices() const
     // Read as the file's tags column reads its cells; what cannot be read, recheck() says.
     if (std::vector<Tag> tags; ReadTags(tagsEdit->text().trimmed().toUtf8(), tags).isEmpty())
         choices.options.tags = std::move(tags);
-    choices.folder = QDir::fromNativeSeparators(folderEdit->text().trimmed());
-    if (!choices.folder.isEmpty())
-        choices.folder = QFileInfo(choices.folder).absoluteFilePath();
-    choices.replace = replaceCheck->isChecked();
+    choices.outPath = QDir::fromNativeSeparators(folderEdit->text().trimmed());
+    if (!choices.outPath.isEmpty())
+        choices.outPath = QFileInfo(choices.outPath).absoluteFilePath();
+    choices.force = replaceCheck->isChecked();
     choices.strict = strictCheck->isChecked();
     if (const QString site = siteEdit->text().trimmed(); !site.isEmpty()) {
         // A site that is none is no site; recheck() says why.
@@ -189,7 +190,7 @@ BatchChoices BatchWindow::choices() const
 
 void BatchWindow::updateOptions()
 {
-    const BatchChoices chosen = choices();
+    const BatchSettings chosen = choices();
     const bool php = !chosen.rules && chosen.type == PageType::Php;
     statusCombo->setEnabled(php || chosen.rules);
     cacheCheck->setEnabled(php);
@@ -230,6 +231,9 @@ void BatchWindow::showCounts()
         state = QStringLiteral("Sorting...");
     else if (m_table->rowCount() != m_table->rows())
         state = QStringLiteral("%1 shown").arg(locale.toString(m_table->rowCount()));
+    if (m_table->changedOnDisk() && !running())
+        state = (state.isEmpty() ? QString() : state + QStringLiteral("; "))
+                + QStringLiteral("the file changed on disk and was read again");
     stateLabel->setText(state);
     const QString problem = !m_problem.isEmpty() ? m_problem : m_table->problem();
     const QString shown = problem.isEmpty() ? m_table->writeProblem() : problem;
@@ -271,31 +275,21 @@ void BatchWindow::startRun(bool compare)
 {
     if (running())
         return;
-    const BatchChoices chosen = choices();
-    BatchCommand::Settings settings;
-    settings.type = chosen.type;
-    settings.rules = chosen.rules;
-    settings.options = chosen.options;
-    settings.csvPath = m_path;
-    settings.outPath = chosen.folder;
-    settings.force = chosen.replace;
-    settings.strict = chosen.strict;
+    BatchSettings settings = choices();
     settings.diff = compare;
-    settings.site = chosen.site;
-    settings.flatten = chosen.flatten;
     if (!compare)
-        Remembered().setValue(FolderKey(m_path), QDir::toNativeSeparators(chosen.folder));
+        Remembered().setValue(FolderKey(m_path), QDir::toNativeSeparators(settings.outPath));
     delete m_run;
-    m_run = new BatchRun(settings, m_table->lastLine(), this);
+    m_run = new BatchRun(settings, this);
     connect(m_run, &BatchRun::finished, this,
             [this, compare](const BatchRun::Outcome &outcome) { runFinished(outcome, compare); });
-    m_run->start();
+    m_run->start(BatchTable::ReplaceHint);
     setRunning(true);
 }
 
 void BatchWindow::runFinished(const BatchRun::Outcome &outcome, bool compare)
 {
-    const QString folder = choices().folder;
+    const QString folder = choices().outPath;
     setRunning(false);
     // What stands in the folder now changed what a row would come to.
     if (!compare)
@@ -312,19 +306,17 @@ void BatchWindow::runFinished(const BatchRun::Outcome &outcome, bool compare)
     headline->setObjectName(QStringLiteral("headline"));
     headline->setWordWrap(true);
     headline->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // What was written, or the counts of a comparison; the changes go below it. A run that
-    // stopped, or failed before saying so, is headed by its last word.
-    QStringList said = outcome.said;
-    QString first =
-        compare ? (said.isEmpty() ? QString() : said.takeLast()) : std::exchange(said, {}).join(u'\n');
-    if ((outcome.stopped || first.isEmpty()) && !outcome.problems.isEmpty())
-        first = outcome.problems.constLast() + (first.isEmpty() ? QString() : u'\n' + first);
-    headline->setText(first);
+    // What was written, or the counts of a comparison, or why the run ended; the changes
+    // and what was said of rows go below it.
+    const BatchOutcome &ended = outcome.outcome;
+    headline->setText(ended.stopped && ended.failure.isEmpty()
+                          ? QStringLiteral("stopped; ") + ended.headline()
+                          : ended.headline());
     headline->setAccessibleName(QStringLiteral("Summary"));
     layout->addWidget(headline);
-    QStringList lines = said + outcome.problems;
-    if (outcome.moreProblems > 0)
-        lines += QStringLiteral("... and %1 more").arg(outcome.moreProblems);
+    QStringList lines = outcome.changes + outcome.messages;
+    if (outcome.moreMessages > 0)
+        lines += QStringLiteral("... and %1 more").arg(outcome.moreMessages);
     if (!lines.isEmpty()) {
         auto *text = new QPlainTextEdit(dialog);
         text->setObjectName(QStringLiteral("messages"));

@@ -22,7 +22,7 @@ public:
 
     brevasto::BatchTable *rows() const { return m_table; }
     // What the choices ask for, as the table checks them.
-    brevasto::BatchChoices choices() const;
+    brevasto::BatchSettings choices() const;
     // The last summary of a write or a compare, while it is open.
     QDialog *summary() const { return m_summary; }
     bool running() const { return m_run && m_run->running(); }

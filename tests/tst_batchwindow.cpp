@@ -82,7 +82,7 @@ bool Choose(BatchWindow &window, int choice, const QString &folder, const QStrin
     Type(window.folderEdit, folder);
     if (!site.isEmpty())
         Type(window.siteEdit, site);
-    return QTest::qWaitFor([&] { return window.settled() && window.choices().folder == folder; });
+    return QTest::qWaitFor([&] { return window.settled() && window.choices().outPath == folder; });
 }
 
 // What xdotool says, or nothing when it fails.
@@ -121,6 +121,8 @@ private slots:
     void cancelLeavesNoHalfFile();
     void remembersTheFolderOfEachFile();
     void choicesRecheckWithoutFreezing();
+    void followsTheFileOnDisk_data();
+    void followsTheFileOnDisk();
     void readableInEveryPalette_data();
     void readableInEveryPalette();
     void fitsTheScreen();
@@ -576,8 +578,8 @@ void tst_BatchWindow::cancelLeavesNoHalfFile()
     BatchWindow window(csv);
     window.show();
     Type(window.folderEdit, out);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(&window) && window.choices().folder == out && window.rows()->rows() == rows,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Idle(&window) && window.choices().outPath == out && window.rows()->rows() == rows, 30000);
     QTest::mouseClick(window.writeButton, Qt::LeftButton);
     QVERIFY(window.running());
     // Cancelled once the pages are being written.
@@ -614,18 +616,18 @@ void tst_BatchWindow::remembersTheFolderOfEachFile()
         BatchWindow window(first);
         window.show();
         // By default, a folder named after the file, beside it.
-        QCOMPARE(window.choices().folder, folder.filePath(u"first"_s));
+        QCOMPARE(window.choices().outPath, folder.filePath(u"first"_s));
         Type(window.folderEdit, chosen);
-        QTRY_VERIFY(Idle(&window) && window.choices().folder == chosen);
+        QTRY_VERIFY(Idle(&window) && window.choices().outPath == chosen);
         QTest::mouseClick(window.writeButton, Qt::LeftButton);
         QTRY_VERIFY(window.summary() && Idle(&window));
         QVERIFY(QFile::exists(chosen + u"/a0.php"_s));
     }
     // Opened again, the file offers the folder it was written to; another file its own.
     BatchWindow again(first);
-    QCOMPARE(again.choices().folder, chosen);
+    QCOMPARE(again.choices().outPath, chosen);
     BatchWindow other(second);
-    QCOMPARE(other.choices().folder, folder.filePath(u"second"_s));
+    QCOMPARE(other.choices().outPath, folder.filePath(u"second"_s));
 }
 
 void tst_BatchWindow::choicesRecheckWithoutFreezing()
@@ -653,6 +655,81 @@ void tst_BatchWindow::choicesRecheckWithoutFreezing()
     QCOMPARE(window.rows()->count(brevasto::BatchTable::Verdict::Refused), rows);
     QVERIFY(window.rows()->reasonAt(0).contains(u"301 or 302"_s));
     QVERIFY(!window.writeButton->isEnabled());
+}
+
+void tst_BatchWindow::followsTheFileOnDisk_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("inPlace"); // written into the file, or saved as a new file under its name
+    for (const bool inPlace : {true, false}) {
+        const QString how = inPlace ? u", in place"_s : u", as a new file"_s;
+        for (const QString &change : {u"a cell made longer"_s, u"a row put in"_s, u"rows moved"_s})
+            QTest::newRow(qPrintable(change + how)) << change << inPlace;
+    }
+}
+
+void tst_BatchWindow::followsTheFileOnDisk()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, inPlace);
+    // A spreadsheet saves the list over the file the window shows, while rows are sorted
+    // and filtered there: every cell shown is then the file as it stands, never a cell
+    // read at the offsets of the file as it was.
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(u"links.csv"_s);
+    QList<QByteArray> rows;
+    for (int i = 0; i < 40; ++i)
+        rows += u"n%1,https://shop.example/%1"_s.arg(i, 2, 10, QChar(u'0')).toUtf8();
+    const auto text = [](const QList<QByteArray> &rows) { return "name,link\n" + rows.join('\n') + '\n'; };
+    WriteFile(csv, text(rows));
+
+    BatchWindow window(csv);
+    window.show();
+    QTRY_VERIFY(Idle(&window) && window.rows()->rows() == 40);
+    window.table->sortByColumn(brevasto::BatchTable::NameColumn, Qt::DescendingOrder);
+    Type(window.filterEdit, u"shop"_s);
+    QTRY_VERIFY(Idle(&window) && window.rows()->rowCount() == 40);
+    QCOMPARE(window.rows()->index(0, brevasto::BatchTable::NameColumn).data().toString(), u"n39"_s);
+
+    if (change == u"a cell made longer")
+        rows[3] = "n03,https://shop.example/03/a-much-longer-path-than-before?with=query";
+    else if (change == u"a row put in")
+        rows.insert(1, "new,https://shop.example/new");
+    else
+        std::rotate(rows.begin(), rows.begin() + 7, rows.end());
+    if (inPlace) {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text(rows));
+    } else {
+        const QString saved = folder.filePath(u"links.csv.new"_s);
+        WriteFile(saved, text(rows));
+        QVERIFY(::rename(QFile::encodeName(saved).constData(), QFile::encodeName(csv).constData()) == 0);
+    }
+
+    // Each row shown holds the cells of its line in the file as it is now.
+    const auto current = [&] {
+        if (!Idle(&window) || window.rows()->rows() != rows.size()
+            || window.rows()->rowCount() != rows.size())
+            return false;
+        for (int row = 0; row < window.rows()->rowCount(); ++row) {
+            const auto cell = [&](int column) {
+                return window.rows()->index(row, column).data().toString().toUtf8();
+            };
+            const int line = cell(brevasto::BatchTable::LineColumn).toInt();
+            if (line < 2
+                || rows.value(line - 2)
+                       != cell(brevasto::BatchTable::NameColumn) + ','
+                              + cell(brevasto::BatchTable::LinkColumn))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(current());
+    QVERIFY(window.stateLabel->text().contains(u"changed on disk"_s));
+    // Still sorted as asked.
+    const QString first = window.rows()->index(0, brevasto::BatchTable::NameColumn).data().toString();
+    QCOMPARE(first, change == u"a row put in" ? u"new"_s : u"n39"_s);
 }
 
 void tst_BatchWindow::readableInEveryPalette_data()

@@ -3,7 +3,6 @@
 // it, where the process itself is what is tested (its name, its arguments as bytes, the
 // window it opens).
 
-#include "BatchCommand.h"
 #include "CommandLine.h"
 #include "CommandRuns.h"
 #include "Files.h"
@@ -57,8 +56,6 @@ private slots:
     void print_data();
     void print();
     void helpAndVersion();
-    void batchStopsBetweenRows_data();
-    void batchStopsBetweenRows();
     void usageErrors_data();
     void usageErrors();
     void bytesReachThePage_data();
@@ -903,66 +900,6 @@ void tst_CommandLine::batchReadsTheWholeFileFirst()
     QVERIFY(latin.err.endsWith("; nothing was written\n"));
     QCOMPARE(latin.out, QByteArray());
     QVERIFY(!QFileInfo::exists(pages));
-}
-
-void tst_CommandLine::batchStopsBetweenRows_data()
-{
-    QTest::addColumn<QString>("format"); // none for pages
-    QTest::addColumn<int>("reading");    // the reading stopped in: 1 checks, 2 writes
-    QTest::newRow("pages, while writing") << QString() << 2;
-    QTest::newRow("pages, while checking") << QString() << 1;
-    QTest::newRow("nginx rules, while writing") << u"nginx"_s << 2;
-    QTest::newRow("vercel rules, while writing") << u"vercel"_s << 2;
-}
-
-void tst_CommandLine::batchStopsBetweenRows()
-{
-    QFETCH(QString, format);
-    QFETCH(int, reading);
-    // A batch stopped as the window's Cancel stops it: between two rows.
-    QTemporaryDir folder;
-    const QString csv = folder.filePath(u"links.csv"_s);
-    QByteArray rows = "name,link\n";
-    for (int i = 0; i < 100; ++i)
-        rows += u"p%1,https://shop.example/%1\n"_s.arg(i).toUtf8();
-    WriteFile(csv, rows);
-    const QString out = folder.filePath(u"out"_s);
-    QVERIFY(QDir().mkpath(out));
-    brevasto::BatchCommand::Settings settings;
-    settings.rules = format.isEmpty() ? nullptr : brevasto::RulesNamed(format.toStdString());
-    QVERIFY(format.isEmpty() || settings.rules);
-    settings.csvPath = csv;
-    settings.outPath = out;
-    settings.force = true;
-    // What stands there before: a rules file, or a page the batch would replace.
-    const QString standing = out + u'/'
-                             + (settings.rules ? QString::fromLatin1(settings.rules->fileName.data(),
-                                                                     settings.rules->fileName.size())
-                                               : u"p10.php"_s);
-    WriteFile(standing, "old");
-    settings.progress = [reading](int now, int line) { return !(now == reading && line == 51); };
-
-    Captured said, err;
-    const int exitCode = brevasto::BatchCommand(settings).execute({said.file(), err.file()});
-    QCOMPARE(exitCode, 1);
-    const QByteArray complaint = err.bytes();
-    const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
-    if (settings.rules || reading == 1) {
-        // Nothing written: the rules file is whole or not at all, and the page as it was.
-        QCOMPARE(complaint, "brevasto: stopped; nothing was written\n"_ba);
-        QCOMPARE(files, QStringList{QFileInfo(standing).fileName()});
-        QCOMPARE(ReadFile(standing), "old"_ba);
-        return;
-    }
-    // Rows 2 to 50 written, each whole, and nothing beside them.
-    QCOMPARE(complaint, "brevasto: stopped; 49 pages were written, the rest were not\n"_ba);
-    QCOMPARE(files.size(), 49);
-    for (const QString &name : files) {
-        const QString number = name.mid(1).chopped(4);
-        QCOMPARE(ReadFile(out + u'/' + name),
-                 brevasto::PageBytes(brevasto::PageType::Php, {},
-                                     u"https://shop.example/%1"_s.arg(number).toUtf8()));
-    }
 }
 
 void tst_CommandLine::batchFromAPipe()

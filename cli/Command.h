@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Page.h"
+#include "Links.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,19 +32,5 @@ public:
     // Does it; the process's exit status.
     virtual int execute(const Console &console) = 0;
 };
-
-// Bytes as the engine takes them.
-inline std::string_view View(const QByteArray &bytes)
-{
-    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
-}
-
-// Blanks and control characters alone are no link: trimmed, nothing would be left.
-bool IsEmptyLink(const QByteArray &link);
-
-// Why the page of a link will not send visitors on, or an empty string.
-QString LinkProblemOf(const QByteArray &link);
-
-QByteArray PageBytes(PageType type, const PageOptions &options, const QByteArray &link);
 
 } // namespace brevasto

@@ -1,5 +1,7 @@
 #include "BatchDiff.h"
 
+#include "Links.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -34,9 +36,9 @@ QByteArray PhpPageLink(const QByteArray &page)
 
 } // namespace
 
-BatchDiff::BatchDiff(const Console &console, PageType type, const RulesKind *rules, const QString &folder,
+BatchDiff::BatchDiff(BatchSink &sink, PageType type, const RulesKind *rules, const QString &folder,
                      const std::string &site)
-    : m_console(console)
+    : m_sink(sink)
     , m_type(type)
     , m_rules(rules)
     , m_folder(folder)
@@ -68,9 +70,9 @@ bool BatchDiff::begin(QString &error)
         }
     }
     if (!read.skipped.isEmpty())
-        m_console.complain(QStringLiteral("%1: %2 parts are no exact-path redirect and are not compared")
-                               .arg(m_rulesPath)
-                               .arg(read.skipped.size()));
+        m_sink.notice(QStringLiteral("%1: %2 parts are no exact-path redirect and are not compared")
+                          .arg(m_rulesPath)
+                          .arg(read.skipped.size()));
     return true;
 }
 
@@ -89,12 +91,11 @@ void BatchDiff::row(const BatchRow &row)
         const auto old = m_old.constFind(row.name);
         if (old == m_old.cend()) {
             ++m_added;
-            m_console.say(m_console.out, QStringLiteral("+ %1: %2").arg(name, Shown(now.link, now.status)));
+            m_sink.change({BatchChange::Added, row.name, {}, Shown(now.link, now.status)});
         } else if (old->link != now.link || old->status != now.status) {
             ++m_changed;
-            m_console.say(m_console.out,
-                          QStringLiteral("~ %1: %2 -> %3")
-                              .arg(name, Shown(old->link, old->status), Shown(now.link, now.status)));
+            m_sink.change(
+                {BatchChange::Changed, row.name, Shown(old->link, old->status), Shown(now.link, now.status)});
         } else {
             ++m_same;
         }
@@ -106,8 +107,7 @@ void BatchDiff::row(const BatchRow &row)
     QFile file(path);
     if (!file.exists()) {
         ++m_added;
-        m_console.say(m_console.out,
-                      QStringLiteral("+ %1: %2").arg(name, QString::fromUtf8(row.link.trimmed())));
+        m_sink.change({BatchChange::Added, row.name, {}, QString::fromUtf8(row.link.trimmed())});
         return;
     }
     const QByteArray old = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -117,14 +117,12 @@ void BatchDiff::row(const BatchRow &row)
     }
     ++m_changed;
     const QByteArray oldLink = PhpPageLink(old);
-    m_console.say(m_console.out, QStringLiteral("~ %1: %2 -> %3")
-                                     .arg(name,
-                                          oldLink.isEmpty() ? QStringLiteral("(a page that differs)")
-                                                            : QString::fromUtf8(oldLink),
-                                          QString::fromUtf8(row.link.trimmed())));
+    m_sink.change({BatchChange::Changed, row.name,
+                   oldLink.isEmpty() ? QStringLiteral("(a page that differs)") : QString::fromUtf8(oldLink),
+                   QString::fromUtf8(row.link.trimmed())});
 }
 
-int BatchDiff::finish(bool refusedRows)
+void BatchDiff::finish(BatchOutcome &outcome)
 {
     int removed = 0;
     for (const QByteArray &name : std::as_const(m_oldOrder)) {
@@ -132,15 +130,12 @@ int BatchDiff::finish(bool refusedRows)
             continue;
         ++removed;
         const ReadRule &old = m_old[name];
-        m_console.say(m_console.out,
-                      QStringLiteral("- %1: %2").arg(QString::fromUtf8(name), Shown(old.link, old.status)));
+        m_sink.change({BatchChange::Removed, name, Shown(old.link, old.status), {}});
     }
-    m_console.say(m_console.out, QStringLiteral("%1 added, %2 changed, %3 removed, %4 the same")
-                                     .arg(m_added)
-                                     .arg(m_changed)
-                                     .arg(removed)
-                                     .arg(m_same));
-    return m_added + m_changed + removed == 0 && !refusedRows ? Success : Failure;
+    outcome.added = m_added;
+    outcome.changed = m_changed;
+    outcome.removed = removed;
+    outcome.same = m_same;
 }
 
 } // namespace brevasto

@@ -1,6 +1,6 @@
 #include "BatchVerdict.h"
 
-#include "Command.h"
+#include "Links.h"
 
 #include <QFileInfo>
 

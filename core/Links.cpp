@@ -1,14 +1,6 @@
-#include "Command.h"
-
-#include <string_view>
+#include "Links.h"
 
 namespace brevasto {
-
-void Console::say(std::FILE *stream, const QString &text) const
-{
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-}
 
 bool IsEmptyLink(const QByteArray &link)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "BatchRows.h"
-#include "Command.h"
+#include "BatchJob.h"
 #include "RuleFiles.h"
 
 #include <QHash>
@@ -16,19 +15,18 @@ class BatchDiff
 {
 public:
     // `rules`: the rules file of that format in `folder`, or none for pages of `type`.
-    BatchDiff(const Console &console, PageType type, const RulesKind *rules, const QString &folder,
+    BatchDiff(BatchSink &sink, PageType type, const RulesKind *rules, const QString &folder,
               const std::string &site = {});
 
     // Reads what stands in the folder; false with the reason when it cannot be read.
     bool begin(QString &error);
     // A row the batch would write.
     void row(const BatchRow &row);
-    // Says what would be removed and the counts; the exit status: 0 when nothing would
-    // change and no row was refused.
-    int finish(bool refusedRows);
+    // Tells what would be removed, and puts the counts in `outcome`.
+    void finish(BatchOutcome &outcome);
 
 private:
-    const Console &m_console;
+    BatchSink &m_sink;
     PageType m_type;
     const RulesKind *m_rules;
     QString m_folder;

@@ -348,17 +348,9 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
         return usage(QStringLiteral("--format cloudflare-bulk needs --site URL: its sources name the host"));
     }
     return std::make_unique<BatchCommand>(
-        BatchCommand::Settings{*pageType,
-                               rules,
-                               options,
-                               QFile::decodeName(Bytes(parser.value(batch))),
-                               QFile::decodeName(Bytes(parser.value(out))),
-                               parser.isSet(force),
-                               parser.isSet(strict),
-                               parser.isSet(diff),
-                               siteUrl,
-                               parser.isSet(flatten),
-                               {}});
+        BatchSettings{*pageType, rules, options, QFile::decodeName(Bytes(parser.value(batch))),
+                      QFile::decodeName(Bytes(parser.value(out))), parser.isSet(force), parser.isSet(strict),
+                      parser.isSet(diff), siteUrl, parser.isSet(flatten)});
 }
 
 } // namespace

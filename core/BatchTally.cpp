@@ -1,6 +1,6 @@
 #include "BatchTally.h"
 
-#include "Command.h"
+#include "Links.h"
 
 namespace brevasto {
 

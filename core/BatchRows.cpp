@@ -1,6 +1,6 @@
 #include "BatchRows.h"
 
-#include "Command.h"
+#include "Links.h"
 
 #include <QFile>
 
