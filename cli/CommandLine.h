@@ -5,7 +5,22 @@
 #include <QByteArray>
 #include <QList>
 
+#include <span>
+
 namespace brevasto {
+
+// One of Brevasto's own options.
+struct OwnOption
+{
+    const char *name;         // --name
+    const char *shortName;    // -n, or none
+    const char *value;        // what it takes, as --help names it, or none
+    const char *defaultValue; // or none
+    const char *description;
+};
+
+// Every own option, in the order --help lists them.
+std::span<const OwnOption> OwnOptions();
 
 // True when the arguments hold one of Brevasto's own options (--print, --batch, --help,
 // --version, ...). Anything else, Qt's window options among them, is for the window.

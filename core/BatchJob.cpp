@@ -108,6 +108,28 @@ int BatchOutcome::exitStatus() const
     return refused == 0 ? 0 : 1;
 }
 
+SettingsClash ClashOf(const BatchSettings &settings)
+{
+    const bool bulk = settings.rules && settings.rules->format == RulesFormat::CloudflareBulk;
+    if (settings.site.isEmpty())
+        return settings.flatten ? SettingsClash::FlattenWithoutSite
+               : bulk           ? SettingsClash::BulkWithoutSite
+                                : SettingsClash::None;
+    return bulk && settings.site.port() >= 0 ? SettingsClash::BulkWithPort : SettingsClash::None;
+}
+
+TakenOptions OptionsTakenBy(PageType type, const RulesKind *rules)
+{
+    // Asked of the engine's own checks, one option at a time.
+    const auto takes = [&](auto set) {
+        PageOptions options;
+        set(options);
+        return (rules ? RulesOptionsProblem(options) : OptionsProblem(type, options)).empty();
+    };
+    return {takes([](PageOptions &o) { o.status = 301; }), takes([](PageOptions &o) { o.cache = true; }),
+            takes([](PageOptions &o) { o.noindex = true; }), takes([](PageOptions &o) { o.forward = true; })};
+}
+
 BatchJob::BatchJob(BatchSettings settings, BatchSink &sink)
     : m(std::move(settings))
     , m_sink(sink)

@@ -28,6 +28,26 @@ struct BatchSettings
     bool flatten = false; // a chain's rows written with where it ends
 };
 
+// Settings that cannot go together, whatever the rows: each face says it in its own words.
+enum class SettingsClash {
+    None,
+    FlattenWithoutSite, // a chain is only known where the site is
+    BulkWithoutSite,    // Cloudflare's bulk redirects name the host in every source
+    BulkWithPort,       // and match no port
+};
+SettingsClash ClashOf(const BatchSettings &settings);
+
+// Each option of a page's, and whether this type or format takes it; an option it does not
+// take is left out by the window and refused by the command line.
+struct TakenOptions
+{
+    bool status = false;
+    bool cache = false;
+    bool noindex = false;
+    bool forward = false;
+};
+TakenOptions OptionsTakenBy(PageType type, const RulesKind *rules);
+
 enum class BatchPhase { Reading, Sorting, Writing };
 enum class RowKind : quint8 { Ready, Warning, Refused };
 

@@ -208,7 +208,7 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
             for (const QByteArray &flag : flags.mid(1, flags.size() - 2).split(',')) {
                 const QByteArray lower = flag.trimmed().toLower();
                 if (lower == "r" || lower == "redirect")
-                    status = 302;
+                    status = KindOf(RulesFormat::Htaccess).unstatedStatus;
                 else if (lower.startsWith("r=") || lower.startsWith("redirect="))
                     status = StatusOf(lower.mid(lower.indexOf('=') + 1));
             }
@@ -230,7 +230,8 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
         if (directive == "redirect" || directive == "redirectpermanent" || directive == "redirecttemp") {
             // Redirect [status] /path link
             qsizetype at = 1;
-            int status = directive == "redirectpermanent" ? 301 : 302;
+            int status =
+                directive == "redirectpermanent" ? 301 : KindOf(RulesFormat::Htaccess).unstatedStatus;
             if (directive == "redirect" && words.size() == 4) {
                 const std::optional<int> named = StatusOf(words[1]);
                 if (!named || !IsRedirectStatus(*named)) {
@@ -371,8 +372,7 @@ void ReadNginx(const QByteArray &text, ReadRules &read)
     }
 }
 
-// A _redirects line: "from to [status][!]"; Netlify's default status is 301, Cloudflare's
-// 302.
+// A _redirects line: "from to [status][!]", of the host's status where it names none.
 void ReadRedirectLines(const QByteArray &text, int defaultStatus, ReadRules &read)
 {
     int line = 0;
@@ -511,7 +511,7 @@ void ReadCaddy(const QByteArray &text, ReadRules &read)
             name = matchers.value(matcher);
         else if (matcher.startsWith('/') && !matcher.contains('*'))
             name = NameOfPath(matcher, true);
-        std::optional<int> status = 302;
+        std::optional<int> status = KindOf(RulesFormat::Caddy).unstatedStatus;
         if (words.size() >= 4)
             status = StatusOf(words[3].text);
         const QByteArray written = words[2].text;
@@ -583,13 +583,15 @@ void ReadJson(RulesFormat format, const QByteArray &text, ReadRules &read)
                 name = NameOfPath(literal, true);
             status = redirect.contains(QStringLiteral("permanent"))
                          ? (redirect.value(QStringLiteral("permanent")).toBool() ? 308 : 307)
-                         : redirect.value(QStringLiteral("statusCode")).toInt(308);
+                         : redirect.value(QStringLiteral("statusCode"))
+                               .toInt(KindOf(RulesFormat::Vercel).unstatedStatus);
             if (redirect.contains(QStringLiteral("has")) || redirect.contains(QStringLiteral("missing"))) {
                 read.skipped += {line, QStringLiteral("a redirect under conditions")};
                 continue;
             }
         } else {
-            status = redirect.value(QStringLiteral("type")).toInt(301);
+            status =
+                redirect.value(QStringLiteral("type")).toInt(KindOf(RulesFormat::Firebase).unstatedStatus);
             if (redirect.contains(QStringLiteral("regex"))) {
                 QByteArray pattern = redirect.value(QStringLiteral("regex")).toString().toUtf8();
                 pattern.replace("%3F", "\\?").replace("%23", "#");
@@ -640,7 +642,9 @@ void ReadBulkList(const QByteArray &text, ReadRules &read)
         const qsizetype slash = source.lastIndexOf('/');
         const std::optional<QByteArray> name =
             source.indexOf('/') > 0 ? NameOfPath(source.mid(slash), true) : std::nullopt;
-        const int status = fields.value(2).trimmed().isEmpty() ? 301 : fields[2].trimmed().toInt();
+        const int status = fields.value(2).trimmed().isEmpty()
+                               ? KindOf(RulesFormat::CloudflareBulk).unstatedStatus
+                               : fields[2].trimmed().toInt();
         const auto on = [&](qsizetype at) { return fields.value(at).trimmed().toLower() == "true"; };
         if (on(5) || on(6))
             skip(QStringLiteral("a redirect of every path under one"));
@@ -679,10 +683,10 @@ ReadRules ReadRulesFile(RulesFormat format, const QByteArray &text)
         ReadNginx(text, read);
         break;
     case RulesFormat::Netlify:
-        ReadRedirectLines(text, 301, read);
+        ReadRedirectLines(text, KindOf(format).unstatedStatus, read);
         break;
     case RulesFormat::Cloudflare:
-        ReadRedirectLines(text, 302, read);
+        ReadRedirectLines(text, KindOf(format).unstatedStatus, read);
         break;
     case RulesFormat::Caddy:
         ReadCaddy(text, read);

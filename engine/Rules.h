@@ -17,6 +17,7 @@ struct RulesKind
     RulesFormat format;
     std::string_view name;     // on the command line
     std::string_view fileName; // the file the rules go to
+    int unstatedStatus;        // the status the host gives a redirect that names none
     std::string_view head;     // the file's first lines, before the rules
     // The most rules the host reads from the file, and where it says so; 0 for no limit.
     std::size_t mostRules = 0;
@@ -27,35 +28,36 @@ struct RulesKind
 };
 
 inline constexpr std::array<RulesKind, 8> RulesKinds = {{
-    {RulesFormat::Htaccess, "htaccess", ".htaccess",
+    {RulesFormat::Htaccess, "htaccess", ".htaccess", 302,
      "# Redirects made by Brevasto, for Apache with mod_rewrite: the .htaccess of the folder the\n"
      "# names are under (AllowOverride FileInfo), or its <Directory> block.\n"
      "RewriteEngine On\n"},
-    {RulesFormat::Nginx, "nginx", "redirects.conf",
+    {RulesFormat::Nginx, "nginx", "redirects.conf", 302,
      "# Redirects made by Brevasto, for nginx: include this file inside a server block.\n"},
-    {RulesFormat::Netlify, "netlify", "_redirects",
+    {RulesFormat::Netlify, "netlify", "_redirects", 301,
      "# Redirects made by Brevasto, for Netlify: the _redirects file of the site's publish folder.\n"},
-    {RulesFormat::Caddy, "caddy", "redirects.caddy",
+    {RulesFormat::Caddy, "caddy", "redirects.caddy", 302,
      "# Redirects made by Brevasto, for Caddy: import this file inside a site block.\n"},
-    {RulesFormat::Cloudflare, "cloudflare", "_redirects",
+    {RulesFormat::Cloudflare, "cloudflare", "_redirects", 302,
      "# Redirects made by Brevasto, for Cloudflare Pages: the _redirects file of the site's output folder.\n",
      2000,
      "Cloudflare Pages reads 2000 static redirects at most from _redirects "
      "(developers.cloudflare.com/pages/configuration/redirects)"},
     // JSON has no comments: the file says nothing of who made it.
-    {RulesFormat::Vercel, "vercel", "vercel.json", "{\n  \"redirects\": [\n", 2048,
+    {RulesFormat::Vercel, "vercel", "vercel.json", 308, "{\n  \"redirects\": [\n", 2048,
      "Vercel reads 2048 redirects at most from vercel.json (the maxItems of its redirects schema)", ",\n",
      "\n  ]\n}\n"},
     {RulesFormat::Firebase,
      "firebase",
      "firebase.json",
+     301,
      "{\n  \"hosting\": {\n    \"redirects\": [\n",
      0,
      {},
      ",\n",
      "\n    ]\n  }\n}\n"},
     // A list to import in the dashboard: no header row, no comments.
-    {RulesFormat::CloudflareBulk, "cloudflare-bulk", "bulk-redirects.csv", ""},
+    {RulesFormat::CloudflareBulk, "cloudflare-bulk", "bulk-redirects.csv", 301, ""},
 }};
 
 // The format with this name, or none.

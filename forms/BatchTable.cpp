@@ -69,11 +69,14 @@ bool Shows(BatchTable::Show show, BatchTable::Verdict verdict)
 // Why these choices cannot be written at all, before any row is read; or empty.
 QString ChoicesProblem(const BatchSettings &choices)
 {
-    if (!choices.site.isEmpty()) {
-        if (choices.site.port() >= 0 && choices.rules && choices.rules->format == RulesFormat::CloudflareBulk)
-            return QStringLiteral("Cloudflare's bulk redirects match no port: give the site without one");
-    } else if (choices.rules && choices.rules->format == RulesFormat::CloudflareBulk) {
+    switch (ClashOf(choices)) {
+    case SettingsClash::None:
+    case SettingsClash::FlattenWithoutSite: // not offered without a site
+        break;
+    case SettingsClash::BulkWithoutSite:
         return QStringLiteral("Cloudflare's bulk redirects name the host: give the site's address");
+    case SettingsClash::BulkWithPort:
+        return QStringLiteral("Cloudflare's bulk redirects match no port: give the site without one");
     }
     if (choices.outPath.isEmpty())
         return QStringLiteral("choose the folder to write to");

@@ -191,11 +191,11 @@ BatchSettings BatchWindow::choices() const
 void BatchWindow::updateOptions()
 {
     const BatchSettings chosen = choices();
-    const bool php = !chosen.rules && chosen.type == PageType::Php;
-    statusCombo->setEnabled(php || chosen.rules);
-    cacheCheck->setEnabled(php);
-    noindexCheck->setEnabled(!chosen.rules);
-    forwardCheck->setEnabled(!chosen.rules && chosen.type != PageType::Standard);
+    const TakenOptions taken = OptionsTakenBy(chosen.type, chosen.rules);
+    statusCombo->setEnabled(taken.status);
+    cacheCheck->setEnabled(taken.cache);
+    noindexCheck->setEnabled(taken.noindex);
+    forwardCheck->setEnabled(taken.forward);
     flattenCheck->setEnabled(!siteEdit->text().trimmed().isEmpty());
 }
 

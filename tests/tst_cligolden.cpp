@@ -7,6 +7,7 @@
 
 #include "CommandRuns.h"
 #include "Files.h"
+#include "Rules.h"
 
 #include <QtTest>
 
@@ -110,9 +111,6 @@ const QByteArray Chains = "name,link\n"
                           "loop2,https://me.example/go/loop1\n"
                           "self,https://me.example/go/self\n"_ba;
 
-const char *const Formats[] = {"htaccess",   "nginx",  "netlify",  "caddy",
-                               "cloudflare", "vercel", "firebase", "cloudflare-bulk"};
-
 } // namespace
 
 class tst_CliGolden : public QObject
@@ -203,7 +201,10 @@ void tst_CliGolden::transcripts_data()
              {u"--batch"_s, u"links.csv"_s, u"--out"_s, u"out"_s, u"--type"_s, QLatin1StringView(type),
               u"--diff"_s}});
     }
-    for (const char *format : Formats) {
+    // Every format the program writes, a new one with them.
+    for (const brevasto::RulesKind &kind : brevasto::RulesKinds) {
+        const std::string name(kind.name);
+        const char *format = name.c_str();
         const QStringList batch{u"--batch"_s,  u"links.csv"_s,
                                 u"--out"_s,    u"out"_s,
                                 u"--format"_s, QLatin1StringView(format),

@@ -56,6 +56,7 @@ private slots:
     void print_data();
     void print();
     void helpAndVersion();
+    void completionAndManualListEveryOption();
     void usageErrors_data();
     void usageErrors();
     void bytesReachThePage_data();
@@ -159,6 +160,52 @@ void tst_CommandLine::print()
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, page);
+}
+
+void tst_CommandLine::completionAndManualListEveryOption()
+{
+    // The bash completion and the manual page are written for people; the option table is
+    // what the program reads. Each option, page type and rules format is in all three.
+    QStringList options;
+    for (const brevasto::OwnOption &own : brevasto::OwnOptions())
+        options += u"--"_s + QLatin1StringView(own.name);
+    options.sort();
+    QStringList types;
+    for (const brevasto::PageKind &kind : brevasto::PageKinds)
+        types += QLatin1StringView(kind.name);
+    QStringList formats;
+    for (const brevasto::RulesKind &kind : brevasto::RulesKinds)
+        formats += QString::fromLatin1(kind.name.data(), kind.name.size());
+
+    const QString completion = QString::fromUtf8(
+        ReadFile(QStringLiteral(BREVASTO_SOURCE "/resources/desktop/brevasto.bash-completion")));
+    // The words offered after a case of the previous word, or as an option.
+    const auto offered = [&completion](const QString &after) {
+        const QRegularExpression words(QRegularExpression::escape(after)
+                                       + uR"(\)\s*\n\s*mapfile[^']*'([^']*)')"_s);
+        return words.match(completion).captured(1).split(u' ');
+    };
+    QStringList completed =
+        QRegularExpression(u"compgen -W '(--[^']*)'"_s).match(completion).captured(1).split(u' ');
+    completed.sort();
+    QCOMPARE(completed, options);
+    QCOMPARE(offered(u"--type"_s), types);
+    QCOMPARE(offered(u"--format | --from"_s), formats);
+
+    QString manual = QString::fromUtf8(ReadFile(QStringLiteral(BREVASTO_SOURCE "/docs/brevasto.1")));
+    manual.replace(u"\\-"_s, u"-"_s);
+    QStringList described;
+    for (const QRegularExpressionMatch &match :
+         QRegularExpression(u"^\\.TP\n\\.B[IR]? (?:-\\w \", \" )?(--[a-z-]+)"_s,
+                            QRegularExpression::MultilineOption)
+             .globalMatch(manual))
+        described += match.captured(1);
+    described.sort();
+    QCOMPARE(described, options);
+    for (const QString &name : types + formats)
+        QVERIFY2(manual.contains(u".B "_s + name) || manual.contains(name + u","_s)
+                     || manual.contains(name + u" "_s),
+                 qPrintable(name));
 }
 
 void tst_CommandLine::helpAndVersion()
