@@ -33,38 +33,9 @@ QString Shown(const QByteArray &bytes)
     return text;
 }
 
-QString OptionsText(const PageOptions &options)
-{
-    QStringList parts;
-    if (options.cache)
-        parts += QStringLiteral("cache");
-    if (options.noindex)
-        parts += QStringLiteral("noindex");
-    if (options.forward)
-        parts += QStringLiteral("forward query");
-    for (const Tag &tag : options.tags)
-        parts += QString::fromStdString(tag.key + '=' + tag.value);
-    return parts.join(QStringLiteral(", "));
-}
+} // namespace
 
-bool Shows(BatchTable::Show show, BatchTable::Verdict verdict)
-{
-    using Show = BatchTable::Show;
-    using Verdict = BatchTable::Verdict;
-    switch (show) {
-    case Show::All:
-        return true;
-    case Show::Problems:
-        return verdict != Verdict::Ready;
-    case Show::Refused:
-        return verdict == Verdict::Refused;
-    case Show::Warnings:
-        return verdict == Verdict::Warning;
-    case Show::Ready:
-        return verdict == Verdict::Ready;
-    }
-    return true;
-}
+namespace {
 
 // Why these choices cannot be written at all, before any row is read; or empty.
 QString ChoicesProblem(const BatchSettings &choices)
@@ -317,7 +288,7 @@ void BatchTable::receive(int generation, qsizetype first, QList<Checked> rows, c
     const qsizetype shownBefore = m_identity ? had : qsizetype(m_shown.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Checked &row = rows[i];
-        const Entry entry{row.offset, m_reasons.keep(row.reason), row.line, quint8(row.verdict)};
+        const BatchEntry entry{row.offset, m_reasons.keep(row.reason), row.line, quint8(row.verdict)};
         const qsizetype at = first + i;
         if (at < qsizetype(m_entries.size())) {
             --m_counts[m_entries[std::size_t(at)].verdict];
@@ -370,65 +341,7 @@ void BatchTable::receiveEnd(int generation, qsizetype rows, QString problem, boo
     emit progressed();
 }
 
-qint64 BatchTable::Reasons::keep(const QString &reason)
-{
-    if (reason.isEmpty() || m_failed)
-        return -1;
-    if (const auto found = m_recent.constFind(reason); found != m_recent.cend())
-        return *found;
-    if (!m_file.isOpen() && !m_file.open()) {
-        m_failed = true;
-        return -1;
-    }
-    const QByteArray bytes = reason.toUtf8();
-    const qint64 at = m_file.pos();
-    const quint32 size = quint32(bytes.size());
-    if (m_file.write(reinterpret_cast<const char *>(&size), sizeof size) != sizeof size
-        || m_file.write(bytes) != bytes.size()) {
-        m_failed = true;
-        return -1;
-    }
-    if (m_recent.size() >= 4096)
-        m_recent.clear();
-    m_recent.insert(reason, at);
-    return at;
-}
-
-QString BatchTable::Reasons::flushed()
-{
-    if (!m_file.isOpen() || !m_file.flush())
-        return {};
-    return m_file.fileName();
-}
-
-QString BatchTable::Reasons::read(QFile &file, qint64 at)
-{
-    quint32 size = 0;
-    if (!file.seek(at) || file.read(reinterpret_cast<char *>(&size), sizeof size) != sizeof size)
-        return {};
-    return QString::fromUtf8(file.read(size));
-}
-
-QString BatchTable::Reasons::text(qint64 at) const
-{
-    if (at < 0)
-        return {};
-    if (const QString *shown = m_shown.object(at))
-        return *shown;
-    const QString name = const_cast<Reasons *>(this)->flushed();
-    if (name.isEmpty())
-        return {};
-    if (!m_reader.isOpen()) {
-        m_reader.setFileName(name);
-        if (!m_reader.open(QIODevice::ReadOnly))
-            return {};
-    }
-    const QString text = read(m_reader, at);
-    m_shown.insert(at, new QString(text));
-    return text;
-}
-
-bool BatchTable::shows(const Entry &entry) const
+bool BatchTable::shows(const BatchEntry &entry) const
 {
     return Shows(m_show, Verdict(entry.verdict));
 }
@@ -476,7 +389,7 @@ void BatchTable::arrange()
             if (shows(m_entries[i]))
                 shown.push_back(qint32(i));
         if (m_sortColumn == VerdictColumn)
-            sortByVerdict(shown, m_entries);
+            SortByVerdict(shown, m_entries);
         if (m_sortOrder == Qt::DescendingOrder && m_sortColumn >= 0)
             std::reverse(shown.begin(), shown.end());
         return setShown(std::move(shown), false);
@@ -485,86 +398,17 @@ void BatchTable::arrange()
     // The rows' text is read from the file again, on a thread of its own; the rows shown
     // stay as they are until it is done.
     m_arranging = true;
-    const QString textPath = m_copied ? m_copyName : m_path;
-    m_arranger = QThread::create([this, arrangement, textPath, entries = m_entries,
-                                  reasonsPath = m_reasons.flushed(), show = m_show, filter = m_filter,
-                                  column = m_sortColumn, order = m_sortOrder, columns = m_columns,
-                                  options = m_choices.options] {
-        QThread *thread = QThread::currentThread();
-        CsvFile file(textPath, {"name", "link"});
-        QFile reasons(reasonsPath);
-        if (!reasonsPath.isEmpty())
-            reasons.open(QIODevice::ReadOnly);
-        std::vector<qint32> shown;
-        // Each row's key, in one block of text: a string per row would cost more than the
-        // text itself.
-        QByteArray keys;
-        std::vector<std::pair<qint64, qint32>> keyAt;
-        const bool textKey = column >= NameColumn && column <= OptionsColumn;
-        if (file.open()) {
-            CsvRecord record;
-            std::size_t next = 0;
-            while (next < entries.size() && file.next(record)) {
-                if (thread->isInterruptionRequested())
-                    return;
-                if (record.offset != entries[next].offset)
-                    continue;
-                const Entry &entry = entries[next];
-                const auto index = qint32(next++);
-                if (!Shows(show, Verdict(entry.verdict)))
-                    continue;
-                BatchRow row{record.line, {}, {}, options, {}, record.offset};
-                if (record.error.isEmpty())
-                    columns.apply(record.fields, row);
-                if (!filter.isEmpty()) {
-                    const bool found =
-                        QString::fromUtf8(row.name).contains(filter, Qt::CaseInsensitive)
-                        || QString::fromUtf8(row.link).contains(filter, Qt::CaseInsensitive)
-                        || (entry.reason >= 0
-                            && Reasons::read(reasons, entry.reason).contains(filter, Qt::CaseInsensitive));
-                    if (!found)
-                        continue;
-                }
-                shown.push_back(index);
-                if (textKey) {
-                    QByteArray key;
-                    if (column == NameColumn)
-                        key = row.name;
-                    else if (column == LinkColumn)
-                        key = row.link;
-                    else if (column == StatusColumn)
-                        key = QByteArray::number(row.options.status).rightJustified(3, '0');
-                    else
-                        key = OptionsText(row.options).toUtf8();
-                    keyAt.emplace_back(keys.size(), qint32(key.size()));
-                    keys += key;
-                }
-            }
-        }
-        if (textKey) {
-            std::vector<qint32> order(shown.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
-                order[i] = qint32(i);
-            const auto keyOf = [&](qint32 i) {
-                return QByteArrayView(keys.constData() + keyAt[std::size_t(i)].first,
-                                      keyAt[std::size_t(i)].second);
-            };
-            std::stable_sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
-                const int by = keyOf(a).compare(keyOf(b), Qt::CaseInsensitive);
-                return by != 0 ? by < 0 : a < b;
-            });
-            std::vector<qint32> sorted(order.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
-                sorted[i] = shown[std::size_t(order[i])];
-            shown = std::move(sorted);
-        } else if (column == VerdictColumn) {
-            sortByVerdict(shown, entries);
-        }
-        if (order == Qt::DescendingOrder && column >= 0)
-            std::reverse(shown.begin(), shown.end());
+    const Arrangement request{
+        m_copied ? m_copyName : m_path,     m_reasons.flushed(), m_show,           m_filter, m_sortColumn,
+        m_sortOrder == Qt::DescendingOrder, m_columns,           m_choices.options};
+    m_arranger = QThread::create([this, arrangement, request, entries = m_entries] {
+        std::optional<std::vector<qint32>> shown =
+            ArrangeRows(request, entries, [] { return QThread::currentThread()->isInterruptionRequested(); });
+        if (!shown)
+            return;
         QMetaObject::invokeMethod(
             this,
-            [this, arrangement, shown = std::move(shown)]() mutable {
+            [this, arrangement, shown = std::move(*shown)]() mutable {
                 if (arrangement != m_arrangement)
                     return;
                 if (m_arranger) {
@@ -576,13 +420,6 @@ void BatchTable::arrange()
             Qt::QueuedConnection);
     });
     m_arranger->start();
-}
-
-void BatchTable::sortByVerdict(std::vector<qint32> &shown, const std::vector<Entry> &entries)
-{
-    std::stable_sort(shown.begin(), shown.end(), [&entries](qint32 a, qint32 b) {
-        return entries[std::size_t(a)].verdict > entries[std::size_t(b)].verdict;
-    });
 }
 
 void BatchTable::setShown(std::vector<qint32> shown, bool identity)
@@ -619,7 +456,7 @@ const BatchRow *BatchTable::rowOf(qsizetype entry) const
         if (!m_text.open(QIODevice::ReadOnly))
             return nullptr;
     }
-    const Entry &at = m_entries[std::size_t(entry)];
+    const BatchEntry &at = m_entries[std::size_t(entry)];
     std::optional<CsvRecord> record;
     for (qsizetype size = 4096; !record && size <= 2 * MostCsvRecordBytes; size *= 4) {
         if (!m_text.seek(at.offset))
@@ -667,7 +504,7 @@ QVariant BatchTable::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const qsizetype entryIndex = entryAt(index.row());
-    const Entry &entry = m_entries[std::size_t(entryIndex)];
+    const BatchEntry &entry = m_entries[std::size_t(entryIndex)];
     const auto verdict = Verdict(entry.verdict);
     const int column = index.column();
     if (column == VerdictColumn) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BatchArrangement.h"
 #include "BatchJob.h"
+#include "BatchReasons.h"
 #include "Rules.h"
 
 #include <QAbstractTableModel>
@@ -31,11 +33,10 @@ class BatchTable : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { LineColumn, NameColumn, LinkColumn, StatusColumn, OptionsColumn, VerdictColumn, Columns };
-    // The batch job's kinds of row, in its order.
-    enum class Verdict : quint8 { Ready, Warning, Refused };
-    // Which rows are shown, by verdict.
-    enum class Show { All, Problems, Refused, Warnings, Ready };
+    using enum BatchColumn;
+    using Column = BatchColumn;
+    using Verdict = RowKind;
+    using Show = ShownRows;
 
     explicit BatchTable(QString path, QObject *parent = nullptr);
     ~BatchTable() override;
@@ -101,37 +102,6 @@ signals:
     void arranged();
 
 private:
-    struct Entry
-    {
-        qint64 offset;
-        qint64 reason; // in m_reasons' file; -1 for none
-        qint32 line;
-        quint8 verdict;
-    };
-    static_assert(sizeof(Entry) == 24);
-
-    // The rows' reasons, on disk: most name their row's line, name or path, so that a file
-    // of a million refused rows would otherwise hold a million strings. Reasons given
-    // again and again are written once.
-    class Reasons
-    {
-    public:
-        // Where the reason is kept, or -1 for none (or when it cannot be kept).
-        qint64 keep(const QString &reason);
-        QString text(qint64 at) const;
-        // Written out, for a reader of its own: its file's name, or empty when none.
-        QString flushed();
-        // Reads the reason at `at` of a file of reasons.
-        static QString read(QFile &file, qint64 at);
-
-    private:
-        QTemporaryFile m_file;
-        bool m_failed = false;
-        QHash<QString, qint64> m_recent; // reasons just kept, by text
-        mutable QCache<qint64, QString> m_shown{2048};
-        mutable QFile m_reader;
-    };
-
     void stopThreads();
     // Every row, until the file is read again.
     void forget();
@@ -141,14 +111,12 @@ private:
                  bool copied);
     void receiveEnd(int generation, qsizetype rows, QString problem, bool readingDone, QString writeProblem);
     void arrange();
-    // The verdict first, most serious first, then the order they are in (the file's).
-    static void sortByVerdict(std::vector<qint32> &shown, const std::vector<Entry> &entries);
     // Shows these entries, in this order; or, with `identity`, every entry in the file's.
     void setShown(std::vector<qint32> shown, bool identity);
     bool inMemoryArrangement() const;
     qsizetype entryAt(int row) const;
     const BatchRow *rowOf(qsizetype entry) const;
-    bool shows(const Entry &entry) const;
+    bool shows(const BatchEntry &entry) const;
 
     QString m_path;
     BatchSettings m_choices;
@@ -156,9 +124,9 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_reread; // a save is often several writes: read once they pause
     bool m_changedOnDisk = false;
-    std::vector<Entry> m_entries;
+    std::vector<BatchEntry> m_entries;
     qsizetype m_counts[3] = {0, 0, 0};
-    Reasons m_reasons;
+    BatchReasons m_reasons;
     QString m_problem;
     QString m_writeProblem;
     bool m_checking = false;
