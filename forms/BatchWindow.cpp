@@ -232,8 +232,8 @@ void BatchWindow::showCounts()
     else if (m_table->rowCount() != m_table->rows())
         state = QStringLiteral("%1 shown").arg(locale.toString(m_table->rowCount()));
     if (m_table->changedOnDisk() && !running())
-        state = (state.isEmpty() ? QString() : state + QStringLiteral("; "))
-                + QStringLiteral("the file changed on disk and was read again");
+        state = state.isEmpty() ? QStringLiteral("The file changed on disk and was read again")
+                                : state + QStringLiteral("; the file changed on disk and was read again");
     stateLabel->setText(state);
     const QString problem = !m_problem.isEmpty() ? m_problem : m_table->problem();
     const QString shown = problem.isEmpty() ? m_table->writeProblem() : problem;
