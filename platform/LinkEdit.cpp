@@ -34,70 +34,6 @@ constexpr int VerticalMargin = 1;
 constexpr int WholeTextLimit = 4096;
 constexpr int SliceLimit = 4 * WholeTextLimit;
 
-// What QLineEdit shows for a character: control characters and line or paragraph
-// separators as blanks, so that no font draws a box and nothing breaks the line.
-QChar Shown(QChar c)
-{
-    if ((c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator
-        || c == QChar::ParagraphSeparator)
-        return u' ';
-    return c;
-}
-
-QString Shown(QStringView text)
-{
-    QString shown = text.toString();
-    for (QChar &c : shown)
-        c = Shown(c);
-    return shown;
-}
-
-// The characters that end a word for Ctrl+arrows, as QTextLayout has them.
-bool IsWordSeparator(QChar c)
-{
-    switch (c.unicode()) {
-    case '.':
-    case ',':
-    case '?':
-    case '!':
-    case '@':
-    case '#':
-    case '$':
-    case ':':
-    case ';':
-    case '-':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '(':
-    case ')':
-    case '{':
-    case '}':
-    case '=':
-    case '/':
-    case '+':
-    case '%':
-    case '&':
-    case '^':
-    case '*':
-    case '\'':
-    case '"':
-    case '`':
-    case '~':
-    case '|':
-    case '\\':
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsShownAsSpace(QChar c)
-{
-    return Shown(c).isSpace();
-}
-
 // What QLineEdit takes as typed text from a key (QInputControl's rule).
 bool IsAcceptableInput(const QKeyEvent *event)
 {
@@ -123,14 +59,6 @@ bool X11KeyBindings()
     return !QKeySequence::keyBindings(QKeySequence::DeleteCompleteLine).isEmpty();
 }
 
-int SurrogateSafe(const QString &text, int position, bool forward)
-{
-    if (position > 0 && position < text.size() && text.at(position).isLowSurrogate()
-        && text.at(position - 1).isHighSurrogate())
-        return forward ? position + 1 : position - 1;
-    return position;
-}
-
 } // namespace
 
 LinkEdit::LinkEdit(QWidget *parent)
@@ -150,20 +78,22 @@ LinkEdit::LinkEdit(QWidget *parent)
         update(cursorRect());
     });
     m_tripleClick.setSingleShot(true);
+    m_model.aboutToReplace = [this](int position, int removed, const QString &) {
+        // Only what a screen reader is told needs copying, not a pasted megabyte.
+        if (removed > 0 && QAccessible::isActive())
+            m_removedText = m_model.text.mid(position, removed);
+    };
+    m_model.replaced = [this](int position, int removed, const QString &inserted) {
+        textReplaced(position, removed, inserted);
+    };
 }
 
 LinkEdit::~LinkEdit() = default;
 
 // ---- the text and its history ----
 
-void LinkEdit::replaceText(int position, int removed, const QString &inserted)
+void LinkEdit::textReplaced(int position, int removed, const QString &inserted)
 {
-    const bool told = QAccessible::isActive();
-    const QString removedText = told && removed > 0 ? m_text.mid(position, removed) : QString();
-    if (removed == m_text.size())
-        m_text = inserted; // the whole text: shared, not copied
-    else
-        m_text.replace(position, removed, inserted);
     const int delta = int(inserted.size()) - removed;
     // The slice keeps what it shows: it grows or shrinks with an edit inside it and moves
     // with one before it.
@@ -174,14 +104,13 @@ void LinkEdit::replaceText(int position, int removed, const QString &inserted)
         m_sliceStart = std::min(m_sliceStart, position);
         m_sliceEnd = std::max(position + int(inserted.size()), m_sliceEnd + delta);
     }
-    m_sliceStart = std::clamp(m_sliceStart, 0, int(m_text.size()));
-    m_sliceEnd = std::clamp(m_sliceEnd, m_sliceStart, int(m_text.size()));
+    m_sliceStart = std::clamp(m_sliceStart, 0, int(m_model.text.size()));
+    m_sliceEnd = std::clamp(m_sliceEnd, m_sliceStart, int(m_model.text.size()));
     m_directionKnown = false;
     m_layoutValid = false;
-    m_textDirty = true;
-    if (told) {
+    if (QAccessible::isActive()) {
         if (removed > 0) {
-            QAccessibleTextRemoveEvent event(this, position, removedText);
+            QAccessibleTextRemoveEvent event(this, position, m_removedText);
             QAccessible::updateAccessibility(&event);
         }
         if (!inserted.isEmpty()) {
@@ -189,184 +118,26 @@ void LinkEdit::replaceText(int position, int removed, const QString &inserted)
             QAccessible::updateAccessibility(&event);
         }
     }
+    m_removedText.clear();
 }
 
 void LinkEdit::setText(const QString &text)
 {
     commitPreedit();
-    internalDeselect();
-    const bool changed = text != m_text;
-    if (changed)
-        replaceText(0, int(m_text.size()), text);
-    m_history.clear();
-    m_undoState = 0;
-    m_separator = false;
-    m_cursor = int(m_text.size());
-    m_textDirty = changed;
+    m_model.setText(text);
     finishChange(false);
-}
-
-void LinkEdit::addStep(Step step)
-{
-    m_history.erase(m_history.begin() + m_undoState, m_history.end());
-    if (m_separator && m_undoState && m_history[m_undoState - 1].kind != Separator)
-        m_history.push_back({Separator, m_cursor, {}, m_selStart, m_selEnd});
-    m_separator = false;
-    // QLineEdit keeps a step per character; a run of them is one step here.
-    if (!m_history.empty() && m_history.back().kind == step.kind) {
-        Step &last = m_history.back();
-        const int lastEnd = last.position + int(last.text.size());
-        const bool joined = (step.kind == Insert && lastEnd == step.position)
-                            || (step.kind == Remove && step.position + step.text.size() == last.position)
-                            || (step.kind == Delete && step.position == last.position);
-        if (joined) {
-            if (step.kind == Remove) {
-                last.text.prepend(step.text);
-                last.position = step.position;
-            } else {
-                last.text += step.text;
-            }
-            m_undoState = int(m_history.size());
-            return;
-        }
-    }
-    m_history.push_back(std::move(step));
-    m_undoState = int(m_history.size());
-}
-
-void LinkEdit::internalDeselect()
-{
-    m_selDirty |= m_selEnd > m_selStart;
-    m_selStart = m_selEnd = 0;
-}
-
-void LinkEdit::internalInsert(const QString &text)
-{
-    if (hasSelectedText())
-        addStep({SetSelection, m_cursor, {}, m_selStart, m_selEnd});
-    if (text.isEmpty())
-        return;
-    addStep({Insert, m_cursor, text});
-    replaceText(m_cursor, 0, text);
-    m_cursor += int(text.size());
-}
-
-void LinkEdit::internalDelete(int length, bool wasBackspace)
-{
-    length = std::min(length, int(m_text.size()) - m_cursor);
-    if (length <= 0)
-        return;
-    if (hasSelectedText())
-        addStep({SetSelection, m_cursor, {}, m_selStart, m_selEnd});
-    addStep({wasBackspace ? Remove : Delete, m_cursor, m_text.mid(m_cursor, length)});
-    replaceText(m_cursor, length, QString());
-}
-
-void LinkEdit::removeSelectedText()
-{
-    if (!(m_selStart < m_selEnd && m_selEnd <= m_text.size()))
-        return;
-    separate();
-    addStep({SetSelection, m_cursor, {}, m_selStart, m_selEnd});
-    const bool cursorInside = m_selStart <= m_cursor && m_cursor < m_selEnd;
-    addStep({cursorInside ? DeleteSelection : RemoveSelection, m_selStart,
-             m_text.mid(m_selStart, m_selEnd - m_selStart), 0, 0, m_cursor});
-    replaceText(m_selStart, m_selEnd - m_selStart, QString());
-    if (m_cursor > m_selStart)
-        m_cursor -= std::min(m_cursor, m_selEnd) - m_selStart;
-    internalDeselect();
-}
-
-void LinkEdit::internalUndo()
-{
-    if (!isUndoAvailable())
-        return;
-    internalDeselect();
-    while (m_undoState > 0) {
-        const Step &step = m_history[--m_undoState];
-        switch (step.kind) {
-        case Insert:
-            replaceText(step.position, int(step.text.size()), QString());
-            m_cursor = step.position;
-            break;
-        case SetSelection:
-            m_selStart = step.selStart;
-            m_selEnd = step.selEnd;
-            m_cursor = step.position;
-            break;
-        case Remove:
-        case RemoveSelection:
-            replaceText(step.position, 0, step.text);
-            m_cursor = step.position + int(step.text.size());
-            break;
-        case Delete:
-            replaceText(step.position, 0, step.text);
-            m_cursor = step.position;
-            break;
-        case DeleteSelection:
-            replaceText(step.position, 0, step.text);
-            m_cursor = step.cursor;
-            break;
-        case Separator:
-            continue;
-        }
-        if (m_undoState > 0) {
-            const StepKind next = m_history[m_undoState - 1].kind;
-            if (next != step.kind && next < RemoveSelection
-                && (step.kind < RemoveSelection || next == Separator))
-                break;
-        }
-    }
-    m_textDirty = true;
-}
-
-void LinkEdit::internalRedo()
-{
-    if (!isRedoAvailable())
-        return;
-    internalDeselect();
-    while (m_undoState < int(m_history.size())) {
-        const Step &step = m_history[m_undoState++];
-        switch (step.kind) {
-        case Insert:
-            replaceText(step.position, 0, step.text);
-            m_cursor = step.position + int(step.text.size());
-            break;
-        case SetSelection:
-        case Separator:
-            m_selStart = step.selStart;
-            m_selEnd = step.selEnd;
-            m_cursor = step.position;
-            break;
-        case Remove:
-        case Delete:
-        case RemoveSelection:
-        case DeleteSelection:
-            replaceText(step.position, int(step.text.size()), QString());
-            m_selStart = m_selEnd = 0;
-            m_cursor = step.position;
-            break;
-        }
-        if (m_undoState < int(m_history.size())) {
-            const StepKind next = m_history[m_undoState].kind;
-            if (next != step.kind && step.kind < RemoveSelection && next != Separator
-                && (next < RemoveSelection || step.kind == Separator))
-                break;
-        }
-    }
-    m_textDirty = true;
 }
 
 void LinkEdit::finishChange(bool edited)
 {
-    if (m_textDirty) {
-        m_textDirty = false;
+    if (m_model.textDirty) {
+        m_model.textDirty = false;
         if (edited)
-            emit textEdited(m_text);
-        emit textChanged(m_text);
+            emit textEdited(m_model.text);
+        emit textChanged(m_model.text);
     }
-    if (m_selDirty) {
-        m_selDirty = false;
+    if (m_model.selDirty) {
+        m_model.selDirty = false;
         emit selectionChanged();
     }
     emitCursorPositionChanged();
@@ -376,21 +147,21 @@ void LinkEdit::finishChange(bool edited)
 
 void LinkEdit::emitCursorPositionChanged()
 {
-    if (m_cursor == m_lastCursor)
+    if (m_model.cursor == m_lastCursor)
         return;
     const int old = m_lastCursor;
-    m_lastCursor = m_cursor;
+    m_lastCursor = m_model.cursor;
     restartBlinking();
     update();
     updateMicroFocus();
-    emit cursorPositionChanged(old, m_cursor);
+    emit cursorPositionChanged(old, m_model.cursor);
     if (QAccessible::isActive()) {
         if (hasSelectedText()) {
-            QAccessibleTextSelectionEvent event(this, m_selStart, m_selEnd);
-            event.setCursorPosition(m_cursor);
+            QAccessibleTextSelectionEvent event(this, m_model.selStart, m_model.selEnd);
+            event.setCursorPosition(m_model.cursor);
             QAccessible::updateAccessibility(&event);
         } else {
-            QAccessibleTextCursorEvent event(this, m_cursor);
+            QAccessibleTextCursorEvent event(this, m_model.cursor);
             QAccessible::updateAccessibility(&event);
         }
     }
@@ -399,43 +170,32 @@ void LinkEdit::emitCursorPositionChanged()
 void LinkEdit::undo()
 {
     commitPreedit();
-    internalUndo();
+    m_model.undo();
     finishChange();
 }
 
 void LinkEdit::redo()
 {
     commitPreedit();
-    internalRedo();
+    m_model.redo();
     finishChange();
 }
 
 void LinkEdit::insert(const QString &text)
 {
-    removeSelectedText();
-    internalInsert(text);
+    m_model.insert(text);
     finishChange();
 }
 
 void LinkEdit::del()
 {
-    if (hasSelectedText())
-        removeSelectedText();
-    else
-        internalDelete(graphemeAfter(m_cursor) - m_cursor, false);
+    m_model.del();
     finishChange();
 }
 
 void LinkEdit::backspace()
 {
-    if (hasSelectedText()) {
-        removeSelectedText();
-    } else if (m_cursor > 0) {
-        // By code points, so that a letter typed with a combining mark goes mark by mark.
-        const int from = SurrogateSafe(m_text, m_cursor - 1, false);
-        m_cursor = from;
-        internalDelete(int(SurrogateSafe(m_text, from + 1, true)) - from, true);
-    }
+    m_model.backspace();
     finishChange();
 }
 
@@ -633,25 +393,9 @@ void LinkEdit::commitPreedit()
 void LinkEdit::moveCursor(int position, bool mark)
 {
     commitPreedit();
-    position = std::clamp(position, 0, int(m_text.size()));
-    if (position != m_cursor)
-        separate();
-    if (mark) {
-        int anchor;
-        if (m_selEnd > m_selStart && m_cursor == m_selStart)
-            anchor = m_selEnd;
-        else if (m_selEnd > m_selStart && m_cursor == m_selEnd)
-            anchor = m_selStart;
-        else
-            anchor = m_cursor;
-        m_selStart = std::min(anchor, position);
-        m_selEnd = std::max(anchor, position);
-    } else {
-        internalDeselect();
-    }
-    m_cursor = position;
-    if (mark || m_selDirty) {
-        m_selDirty = false;
+    m_model.moveTo(position, mark);
+    if (m_model.selDirty) {
+        m_model.selDirty = false;
         emit selectionChanged();
         update();
     }
@@ -660,40 +404,17 @@ void LinkEdit::moveCursor(int position, bool mark)
 
 void LinkEdit::setCursorPosition(int position)
 {
-    if (position >= 0 && position <= m_text.size())
+    if (position >= 0 && position <= m_model.text.size())
         moveCursor(position, false);
-}
-
-QString LinkEdit::selectedText() const
-{
-    if (!hasSelectedText())
-        return {};
-    return m_selEnd - m_selStart == m_text.size() ? m_text : m_text.mid(m_selStart, m_selEnd - m_selStart);
 }
 
 void LinkEdit::setSelection(int start, int length)
 {
     commitPreedit();
-    if (start < 0 || start > m_text.size())
-        return;
-    if (length > 0) {
-        if (start == m_selStart && start + length == m_selEnd && m_cursor == m_selEnd)
-            return;
-        m_selStart = start;
-        m_selEnd = std::min(start + length, int(m_text.size()));
-        m_cursor = m_selEnd;
-    } else if (length < 0) {
-        if (start == m_selEnd && start + length == m_selStart && m_cursor == m_selStart)
-            return;
-        m_selStart = std::max(start + length, 0);
-        m_selEnd = start;
-        m_cursor = m_selStart;
-    } else if (m_selStart != m_selEnd) {
-        m_selStart = m_selEnd = 0;
-        m_cursor = start;
-    } else {
-        m_cursor = start;
-        emitCursorPositionChanged();
+    bool cursorOnly = false;
+    if (!m_model.setSelection(start, length, cursorOnly)) {
+        if (cursorOnly)
+            emitCursorPositionChanged();
         return;
     }
     emit selectionChanged();
@@ -703,13 +424,13 @@ void LinkEdit::setSelection(int start, int length)
 
 void LinkEdit::selectAll()
 {
-    m_selStart = m_selEnd = m_cursor = 0;
-    moveCursor(int(m_text.size()), true);
+    m_model.selStart = m_model.selEnd = m_model.cursor = 0;
+    moveCursor(int(m_model.text.size()), true);
 }
 
 void LinkEdit::deselect()
 {
-    internalDeselect();
+    m_model.deselect();
     finishChange();
 }
 
@@ -720,95 +441,16 @@ void LinkEdit::home(bool mark)
 
 void LinkEdit::end(bool mark)
 {
-    moveCursor(int(m_text.size()), mark);
-}
-
-// The next or previous grapheme boundary, found in a stretch of the text around the
-// position that grows until the boundary lies inside it with context on both sides.
-int LinkEdit::graphemeAfter(int position) const
-{
-    const int size = int(m_text.size());
-    if (position < 0 || position >= size)
-        return position;
-    for (int span = 64;; span *= 4) {
-        const int start = SurrogateSafe(m_text, std::max(0, position - span / 4), false);
-        const int end = SurrogateSafe(m_text, std::min(size, position + span), true);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
-                                   Shown(QStringView(m_text).mid(start, end - start)));
-        finder.setPosition(position - start);
-        const qsizetype next = finder.toNextBoundary();
-        if (next >= 0 && (start + next < end || end == size))
-            return start + int(next);
-        if (start == 0 && end == size)
-            return size;
-    }
-}
-
-int LinkEdit::graphemeBefore(int position) const
-{
-    const int size = int(m_text.size());
-    if (position <= 0 || position > size)
-        return position;
-    for (int span = 64;; span *= 4) {
-        const int start = SurrogateSafe(m_text, std::max(0, position - span), false);
-        const int end = SurrogateSafe(m_text, std::min(size, position + span / 4), true);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
-                                   Shown(QStringView(m_text).mid(start, end - start)));
-        finder.setPosition(position - start);
-        const qsizetype previous = finder.toPreviousBoundary();
-        if (previous > 0 || (previous == 0 && start == 0))
-            return start + int(previous);
-        if (start == 0)
-            return 0;
-    }
-}
-
-// Words as QLineEdit moves over them: runs between blanks and URL punctuation, however
-// long, found by walking the text from the position.
-int LinkEdit::wordAfter(int position) const
-{
-    const int size = int(m_text.size());
-    if (position < 0 || position >= size)
-        return position;
-    if (IsWordSeparator(m_text.at(position))) {
-        ++position;
-        while (position < size && IsWordSeparator(m_text.at(position)))
-            ++position;
-    } else {
-        while (position < size && !IsShownAsSpace(m_text.at(position))
-               && !IsWordSeparator(m_text.at(position)))
-            ++position;
-    }
-    while (position < size && IsShownAsSpace(m_text.at(position)))
-        ++position;
-    return position;
-}
-
-int LinkEdit::wordBefore(int position) const
-{
-    if (position <= 0 || position > m_text.size())
-        return position;
-    while (position > 0 && IsShownAsSpace(m_text.at(position - 1)))
-        --position;
-    if (position > 0 && IsWordSeparator(m_text.at(position - 1))) {
-        --position;
-        while (position > 0 && IsWordSeparator(m_text.at(position - 1)))
-            --position;
-    } else {
-        while (position > 0 && !IsShownAsSpace(m_text.at(position - 1))
-               && !IsWordSeparator(m_text.at(position - 1)))
-            --position;
-    }
-    return position;
+    moveCursor(int(m_model.text.size()), mark);
 }
 
 void LinkEdit::cursorForward(bool mark, int steps)
 {
-    int position = m_cursor;
+    int position = m_model.cursor;
     for (; steps > 0; --steps)
-        position = graphemeAfter(position);
+        position = m_model.graphemeAfter(position);
     for (; steps < 0; ++steps)
-        position = graphemeBefore(position);
+        position = m_model.graphemeBefore(position);
     moveCursor(position, mark);
 }
 
@@ -819,23 +461,23 @@ void LinkEdit::cursorBackward(bool mark, int steps)
 
 void LinkEdit::cursorWordForward(bool mark)
 {
-    moveCursor(wordAfter(m_cursor), mark);
+    moveCursor(m_model.wordAfter(m_model.cursor), mark);
 }
 
 void LinkEdit::cursorWordBackward(bool mark)
 {
-    moveCursor(wordBefore(m_cursor), mark);
+    moveCursor(m_model.wordBefore(m_model.cursor), mark);
 }
 
 void LinkEdit::selectWordAt(int position)
 {
     int next = position + 1;
-    if (next > m_text.size())
+    if (next > m_model.text.size())
         --next;
-    const int start = wordBefore(next);
+    const int start = m_model.wordBefore(next);
     moveCursor(start, false);
-    int end = wordAfter(start);
-    while (end > position && m_text.at(end - 1).isSpace())
+    int end = m_model.wordAfter(start);
+    while (end > position && m_model.text.at(end - 1).isSpace())
         --end;
     moveCursor(end, true);
 }
@@ -845,7 +487,7 @@ Qt::LayoutDirection LinkEdit::textDirection() const
     // The first strong character decides, as for QLineEdit; looked for once per change, not
     // on every repaint and query.
     if (!m_directionKnown) {
-        m_rightToLeft = QStringView(m_text).isRightToLeft();
+        m_rightToLeft = QStringView(m_model.text).isRightToLeft();
         m_directionKnown = true;
     }
     return m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
@@ -869,9 +511,9 @@ void LinkEdit::pasteFrom(int mode)
 {
     const QString clip = QGuiApplication::clipboard()->text(QClipboard::Mode(mode));
     if (!clip.isEmpty() || hasSelectedText()) {
-        separate(); // a paste is an undo step of its own
+        m_model.separate(); // a paste is an undo step of its own
         insert(clip);
-        separate();
+        m_model.separate();
     }
 }
 
@@ -923,23 +565,23 @@ int LinkEdit::viewWidth() const
 
 void LinkEdit::layOutSlice(int start, int end) const
 {
-    start = SurrogateSafe(m_text, start, false);
-    end = SurrogateSafe(m_text, end, true);
+    start = SurrogateSafe(m_model.text, start, false);
+    end = SurrogateSafe(m_model.text, end, true);
     m_sliceStart = start;
     m_sliceEnd = end;
     m_layout.clearLayout();
-    m_layout.setText(Shown(QStringView(m_text).mid(start, end - start)));
+    m_layout.setText(ShownText(QStringView(m_model.text).mid(start, end - start)));
     m_layout.setFont(font());
     QTextOption option;
     option.setTextDirection(textDirection());
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     m_layout.setTextOption(option);
-    const bool preeditHere = !m_preedit.isEmpty() && m_cursor >= start && m_cursor <= end;
-    m_layout.setPreeditArea(preeditHere ? m_cursor - start : -1, preeditHere ? m_preedit : QString());
+    const bool preeditHere = !m_preedit.isEmpty() && m_model.cursor >= start && m_model.cursor <= end;
+    m_layout.setPreeditArea(preeditHere ? m_model.cursor - start : -1, preeditHere ? m_preedit : QString());
     QList<QTextLayout::FormatRange> formats;
     if (preeditHere) {
         for (QTextLayout::FormatRange range : m_preeditFormats) {
-            range.start += m_cursor - start;
+            range.start += m_model.cursor - start;
             formats += range;
         }
     }
@@ -950,8 +592,8 @@ void LinkEdit::layOutSlice(int start, int end) const
     // As QLineEdit places its text: by the height of what it holds, once per layout rather
     // than on every blink of the cursor.
     const QFontMetrics metrics(font());
-    m_textHeight =
-        std::max(metrics.height(), metrics.boundingRect(m_text.mid(start, end - start) + m_preedit).height());
+    m_textHeight = std::max(metrics.height(),
+                            metrics.boundingRect(m_model.text.mid(start, end - start) + m_preedit).height());
     m_layoutValid = true;
 }
 
@@ -967,12 +609,12 @@ bool LinkEdit::sliceCovers(int position) const
 
 bool LinkEdit::sliceReachesVisualLeft() const
 {
-    return textDirection() == Qt::LeftToRight ? m_sliceStart == 0 : m_sliceEnd == m_text.size();
+    return textDirection() == Qt::LeftToRight ? m_sliceStart == 0 : m_sliceEnd == m_model.text.size();
 }
 
 bool LinkEdit::sliceReachesVisualRight() const
 {
-    return textDirection() == Qt::LeftToRight ? m_sliceEnd == m_text.size() : m_sliceStart == 0;
+    return textDirection() == Qt::LeftToRight ? m_sliceEnd == m_model.text.size() : m_sliceStart == 0;
 }
 
 bool LinkEdit::sliceHasRoomAroundView() const
@@ -987,7 +629,7 @@ bool LinkEdit::sliceHasRoomAroundView() const
 // where the text has them, keeping what is shown where it is.
 void LinkEdit::moveSliceTo(int center) const
 {
-    const int size = int(m_text.size());
+    const int size = int(m_model.text.size());
     const int width = std::max(viewWidth(), 1);
     int common = -1;
     qreal commonX = 0;
@@ -1017,25 +659,25 @@ void LinkEdit::ensureLayout() const
 {
     if (m_layoutValid)
         return;
-    const int size = int(m_text.size());
+    const int size = int(m_model.text.size());
     if (size <= WholeTextLimit) {
         layOutSlice(0, size);
         return;
     }
-    if (m_sliceEnd - m_sliceStart <= SliceLimit && sliceCovers(m_cursor)) {
+    if (m_sliceEnd - m_sliceStart <= SliceLimit && sliceCovers(m_model.cursor)) {
         layOutSlice(m_sliceStart, m_sliceEnd);
         if (m_sliceEnd - m_sliceStart > SliceLimit / 2 || !sliceHasRoomAroundView())
-            moveSliceTo(m_cursor);
+            moveSliceTo(m_model.cursor);
         return;
     }
-    moveSliceTo(m_cursor);
+    moveSliceTo(m_model.cursor);
 }
 
 void LinkEdit::ensureSliceAroundView() const
 {
     ensureLayout();
-    if (!sliceCovers(m_cursor))
-        moveSliceTo(m_cursor);
+    if (!sliceCovers(m_model.cursor))
+        moveSliceTo(m_model.cursor);
 }
 
 // QLineEdit's scrolling, step for step, measured in the laid-out slice: the text is
@@ -1047,9 +689,9 @@ void LinkEdit::updateScroll()
     m_vscroll = r.y() + (r.height() - m_textHeight + 1) / 2;
     const int width = viewWidth();
     // As QLineEdit, keeping the input method's cursor in view while it composes.
-    const int cix = qRound(m_layout.lineAt(0).cursorToX(m_cursor - m_sliceStart + m_preeditCursor));
+    const int cix = qRound(m_layout.lineAt(0).cursorToX(m_model.cursor - m_sliceStart + m_preeditCursor));
     const int widthUsed = qRound(m_layout.lineAt(0).naturalTextWidth()) + 1;
-    const bool whole = m_sliceStart == 0 && m_sliceEnd == m_text.size();
+    const bool whole = m_sliceStart == 0 && m_sliceEnd == m_model.text.size();
     const bool rightAligned =
         QStyle::visualAlignment(textDirection(), Qt::AlignLeft | Qt::AlignVCenter) & Qt::AlignRight;
     if (whole && widthUsed <= width)
@@ -1063,7 +705,7 @@ void LinkEdit::updateScroll()
     else if (sliceReachesVisualLeft())
         m_hscroll = std::max(0, m_hscroll);
     if (!sliceHasRoomAroundView())
-        moveSliceTo(m_cursor);
+        moveSliceTo(m_model.cursor);
 }
 
 int LinkEdit::xToPosition(int x) const
@@ -1082,7 +724,7 @@ int LinkEdit::xToPosition(int x) const
     }
     const int local = x - (r.x() - m_hscroll + HorizontalMargin);
     const int position = m_layout.lineAt(0).xToCursor(local, QTextLine::CursorBetweenCharacters);
-    return std::clamp(m_sliceStart + position, 0, int(m_text.size()));
+    return std::clamp(m_sliceStart + position, 0, int(m_model.text.size()));
 }
 
 int LinkEdit::positionAt(qreal x) const
@@ -1095,7 +737,7 @@ QRect LinkEdit::cursorRect() const
     ensureSliceAroundView();
     const QRect r = contentsRect();
     const QTextLine line = m_layout.lineAt(0);
-    const int cix = qRound(line.cursorToX(m_cursor - m_sliceStart + m_preeditCursor));
+    const int cix = qRound(line.cursorToX(m_model.cursor - m_sliceStart + m_preeditCursor));
     const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
     const QRect inLine(cix - 5, 0, cursorWidth + 9, qRound(line.height()) + 1);
     return inLine.translated(r.x() - m_hscroll + HorizontalMargin,
@@ -1104,7 +746,7 @@ QRect LinkEdit::cursorRect() const
 
 QRect LinkEdit::characterRect(int offset) const
 {
-    if (offset < 0 || offset >= m_text.size())
+    if (offset < 0 || offset >= m_model.text.size())
         return {};
     ensureSliceAroundView();
     const QFontMetrics metrics(font());
@@ -1119,7 +761,7 @@ QRect LinkEdit::characterRect(int offset) const
         const int sign = (offset < m_sliceStart) == (textDirection() == Qt::LeftToRight) ? -1 : 1;
         x = origin + qRound(xOf(edge)) + sign * std::abs(edge - offset) * metrics.averageCharWidth();
     }
-    return QRect(x, m_vscroll, metrics.horizontalAdvance(QString(m_text.at(offset))), metrics.height());
+    return QRect(x, m_vscroll, metrics.horizontalAdvance(QString(m_model.text.at(offset))), metrics.height());
 }
 
 void LinkEdit::paintEvent(QPaintEvent *)
@@ -1146,8 +788,8 @@ void LinkEdit::paintEvent(QPaintEvent *)
 
     QList<QTextLayout::FormatRange> selections;
     if (hasSelectedText()) {
-        const int from = std::max(m_selStart, m_sliceStart);
-        const int to = std::min(m_selEnd, m_sliceEnd);
+        const int from = std::max(m_model.selStart, m_sliceStart);
+        const int to = std::min(m_model.selEnd, m_sliceEnd);
         if (from < to) {
             QTextLayout::FormatRange selected;
             selected.start = from - m_sliceStart;
@@ -1159,8 +801,8 @@ void LinkEdit::paintEvent(QPaintEvent *)
     }
     m_layout.draw(&painter, topLeft, selections, inside);
 
-    if (m_cursorVisible && m_cursorShown && !m_hideCursor && sliceCovers(m_cursor))
-        m_layout.drawCursor(&painter, topLeft, m_cursor - m_sliceStart + m_preeditCursor,
+    if (m_cursorVisible && m_cursorShown && !m_hideCursor && sliceCovers(m_model.cursor))
+        m_layout.drawCursor(&painter, topLeft, m_model.cursor - m_sliceStart + m_preeditCursor,
                             style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this));
 }
 
@@ -1168,7 +810,7 @@ void LinkEdit::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeProblemSign();
-    if (m_text.size() > WholeTextLimit)
+    if (m_model.text.size() > WholeTextLimit)
         m_layoutValid = false;
 }
 
@@ -1302,7 +944,7 @@ void LinkEdit::processKey(QKeyEvent *event)
     } else if (event->matches(QKeySequence::Cut)) {
         cut();
     } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        setSelection(m_cursor, int(m_text.size()));
+        setSelection(m_model.cursor, int(m_model.text.size()));
         copy();
         del();
     } else if (event->matches(QKeySequence::MoveToStartOfLine)
@@ -1319,14 +961,14 @@ void LinkEdit::processKey(QKeyEvent *event)
         end(true);
     } else if (event->matches(QKeySequence::MoveToNextChar)) {
         if (hasSelectedText() && x11)
-            moveCursor(m_selEnd, false);
+            moveCursor(m_model.selEnd, false);
         else
             cursorForward(false, forward);
     } else if (event->matches(QKeySequence::SelectNextChar)) {
         cursorForward(true, forward);
     } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
         if (hasSelectedText() && x11)
-            moveCursor(m_selStart, false);
+            moveCursor(m_model.selStart, false);
         else
             cursorForward(false, -forward);
     } else if (event->matches(QKeySequence::SelectPreviousChar)) {
@@ -1350,7 +992,7 @@ void LinkEdit::processKey(QKeyEvent *event)
         if (hasSelectedText())
             del();
     } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
-        setSelection(0, int(m_text.size()));
+        setSelection(0, int(m_model.text.size()));
         copy();
         del();
     } else if (event->modifiers() & Qt::ControlModifier) {
@@ -1397,36 +1039,36 @@ void LinkEdit::inputMethodEvent(QInputMethodEvent *event)
                               || event->replacementLength() > 0;
     bool selectionChange = false;
     if (gettingInput)
-        removeSelectedText();
+        m_model.removeSelectedText();
 
-    int cursorAfter = m_cursor;
+    int cursorAfter = m_model.cursor;
     if (event->replacementStart() <= 0)
         cursorAfter += int(event->commitString().size())
                        - std::min(-event->replacementStart(), event->replacementLength());
-    m_cursor = std::max(0, m_cursor + event->replacementStart());
+    m_model.cursor = std::max(0, m_model.cursor + event->replacementStart());
     if (event->replacementLength()) {
-        m_selStart = m_cursor;
-        m_selEnd = std::min(int(m_text.size()), m_selStart + event->replacementLength());
-        removeSelectedText();
+        m_model.selStart = m_model.cursor;
+        m_model.selEnd = std::min(int(m_model.text.size()), m_model.selStart + event->replacementLength());
+        m_model.removeSelectedText();
     }
     if (!event->commitString().isEmpty())
-        internalInsert(event->commitString());
+        m_model.insert(event->commitString());
     else
-        m_cursor = std::clamp(cursorAfter, 0, int(m_text.size()));
+        m_model.cursor = std::clamp(cursorAfter, 0, int(m_model.text.size()));
 
     for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
         if (attribute.type != QInputMethodEvent::Selection)
             continue;
-        m_cursor = std::clamp(attribute.start + attribute.length, 0, int(m_text.size()));
+        m_model.cursor = std::clamp(attribute.start + attribute.length, 0, int(m_model.text.size()));
         if (attribute.length) {
-            m_selStart = std::clamp(attribute.start, 0, int(m_text.size()));
-            m_selEnd = m_cursor;
-            if (m_selEnd < m_selStart)
-                std::swap(m_selStart, m_selEnd);
+            m_model.selStart = std::clamp(attribute.start, 0, int(m_model.text.size()));
+            m_model.selEnd = m_model.cursor;
+            if (m_model.selEnd < m_model.selStart)
+                std::swap(m_model.selStart, m_model.selEnd);
             selectionChange = true;
         } else {
-            selectionChange |= m_selStart != m_selEnd;
-            m_selStart = m_selEnd = 0;
+            selectionChange |= m_model.selStart != m_model.selEnd;
+            m_model.selStart = m_model.selEnd = 0;
         }
     }
     m_preedit = event->preeditString();
@@ -1461,9 +1103,11 @@ QVariant LinkEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // Input methods are given the text near the cursor, not a pasted document.
     constexpr int Around = 256;
-    const int around = std::max(0, m_cursor - Around);
-    const int aroundEnd = std::min<int>(int(m_text.size()), m_cursor + Around);
-    const int anchor = !hasSelectedText() ? m_cursor : (m_selStart == m_cursor ? m_selEnd : m_selStart);
+    const int around = std::max(0, m_model.cursor - Around);
+    const int aroundEnd = std::min<int>(int(m_model.text.size()), m_model.cursor + Around);
+    const int anchor = !hasSelectedText()
+                           ? m_model.cursor
+                           : (m_model.selStart == m_model.cursor ? m_model.selEnd : m_model.selStart);
     switch (query) {
     case Qt::ImEnabled:
         return isEnabled();
@@ -1474,19 +1118,19 @@ QVariant LinkEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return m_cursor - around;
+        return m_model.cursor - around;
     case Qt::ImAnchorPosition:
         return std::clamp(anchor, around, aroundEnd) - around;
     case Qt::ImSurroundingText:
-        return m_text.mid(around, aroundEnd - around);
+        return m_model.text.mid(around, aroundEnd - around);
     case Qt::ImCurrentSelection:
         return selectedText();
     case Qt::ImAbsolutePosition:
-        return m_cursor;
+        return m_model.cursor;
     case Qt::ImTextBeforeCursor:
-        return m_text.mid(around, m_cursor - around);
+        return m_model.text.mid(around, m_model.cursor - around);
     case Qt::ImTextAfterCursor:
-        return m_text.mid(m_cursor, aroundEnd - m_cursor);
+        return m_model.text.mid(m_model.cursor, aroundEnd - m_model.cursor);
     case Qt::ImHints:
         return int(inputMethodHints());
     case Qt::ImReadOnly:
@@ -1502,7 +1146,7 @@ int LinkEdit::preeditOffsetAt(int x) const
 {
     if (m_preedit.isEmpty())
         return -1;
-    const int at = xToPosition(x) - m_cursor;
+    const int at = xToPosition(x) - m_model.cursor;
     return at >= 0 && at <= m_preedit.size() ? at : -1;
 }
 
@@ -1555,12 +1199,12 @@ void LinkEdit::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     int position = xToPosition(event->position().toPoint().x());
     if (!m_preedit.isEmpty()) {
-        const int preeditAt = m_cursor;
-        const int onPreedit = position - m_cursor;
+        const int preeditAt = m_model.cursor;
+        const int onPreedit = position - m_model.cursor;
         const int preeditLength = int(m_preedit.size());
-        const int before = int(m_text.size());
+        const int before = int(m_model.text.size());
         commitPreedit();
-        const int grown = int(m_text.size()) - before;
+        const int grown = int(m_model.text.size()) - before;
         if (onPreedit >= 0 && onPreedit <= preeditLength)
             position = grown == 0 ? -1 : std::clamp(position, preeditAt, preeditAt + grown);
         else if (position > preeditAt)
@@ -1669,13 +1313,14 @@ std::unique_ptr<QMenu> LinkEdit::createContextMenu()
     add(tr("&Paste"), QKeySequence::Paste, "edit-paste", !QGuiApplication::clipboard()->text().isEmpty(),
         &LinkEdit::paste);
     add(tr("Delete"), QKeySequence::UnknownKey, "edit-delete", hasSelectedText(), [this] {
-        removeSelectedText();
-        separate();
+        m_model.removeSelectedText();
+        m_model.separate();
         finishChange();
     });
     menu->addSeparator();
     add(tr("Select All"), QKeySequence::SelectAll, "select-all",
-        !m_text.isEmpty() && m_selEnd - m_selStart < m_text.size(), &LinkEdit::selectAll);
+        !m_model.text.isEmpty() && m_model.selEnd - m_model.selStart < m_model.text.size(),
+        &LinkEdit::selectAll);
     return menu;
 }
 

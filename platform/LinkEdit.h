@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "LinkText.h"
+
 #include <memory>
 #include <vector>
 
@@ -28,15 +30,15 @@ public:
     explicit LinkEdit(QWidget *parent = nullptr);
     ~LinkEdit() override;
 
-    QString text() const { return m_text; }
+    QString text() const { return m_model.text; }
     // Replaces the whole text as a program does: the history of edits starts again.
     void setText(const QString &text);
 
-    int cursorPosition() const { return m_cursor; }
+    int cursorPosition() const { return m_model.cursor; }
     void setCursorPosition(int position);
-    bool hasSelectedText() const { return m_selStart < m_selEnd; }
-    QString selectedText() const;
-    int selectionStart() const { return hasSelectedText() ? m_selStart : -1; }
+    bool hasSelectedText() const { return m_model.hasSelectedText(); }
+    QString selectedText() const { return m_model.selectedText(); }
+    int selectionStart() const { return hasSelectedText() ? m_model.selStart : -1; }
     // From `start`, `length` characters; a negative length selects backwards.
     void setSelection(int start, int length);
 
@@ -52,8 +54,8 @@ public:
     // True while the reason stands below the field, for the keyboard's user.
     bool showsReasonBelow() const;
 
-    bool isUndoAvailable() const { return m_undoState > 0; }
-    bool isRedoAvailable() const { return m_undoState < int(m_history.size()); }
+    bool isUndoAvailable() const { return m_model.isUndoAvailable(); }
+    bool isRedoAvailable() const { return m_model.isRedoAvailable(); }
 
     // The cursor position nearest to the x position in widget coordinates, and back.
     int positionAt(qreal x) const;
@@ -111,28 +113,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // The steps of the undo history, in QLineEdit's order of precedence: undo stops where
-    // one kind of step gives way to another, as it does there. One step here holds a run
-    // of characters that QLineEdit keeps one to a step.
-    enum StepKind { Separator, Insert, Remove, Delete, RemoveSelection, DeleteSelection, SetSelection };
-    struct Step
-    {
-        StepKind kind;
-        int position;
-        QString text;
-        int selStart = 0;
-        int selEnd = 0;
-        int cursor = 0; // where undoing a DeleteSelection leaves the cursor
-    };
-
-    void addStep(Step step);
-    void separate() { m_separator = true; }
-    void internalInsert(const QString &text);
-    void internalDelete(int length, bool wasBackspace);
-    void removeSelectedText();
-    void internalDeselect();
-    void internalUndo();
-    void internalRedo();
     void finishChange(bool edited = true);
     void emitCursorPositionChanged();
     void moveCursor(int position, bool mark);
@@ -140,14 +120,8 @@ private:
     void copyTo(int mode) const;
     void pasteFrom(int mode);
     void processKey(QKeyEvent *event);
-    // The text changes only here, so the laid-out slice can follow.
-    void replaceText(int position, int removed, const QString &inserted);
-
-    // Cursor movement over the text as QLineEdit's layout sees it.
-    int graphemeAfter(int position) const;
-    int graphemeBefore(int position) const;
-    int wordAfter(int position) const;
-    int wordBefore(int position) const;
+    // The text changed: the laid-out slice follows it, and screen readers are told.
+    void textReplaced(int position, int removed, const QString &inserted);
     void selectWordAt(int position);
     Qt::LayoutDirection textDirection() const;
 
@@ -171,16 +145,9 @@ private:
     void restartBlinking();
     std::unique_ptr<QMenu> createContextMenu();
 
-    QString m_text;
-    int m_cursor = 0;
-    int m_selStart = 0;
-    int m_selEnd = 0;
+    LinkText m_model;
     int m_lastCursor = 0;
-    bool m_textDirty = false;
-    bool m_selDirty = false;
-    bool m_separator = false;
-    std::vector<Step> m_history;
-    int m_undoState = 0;
+    QString m_removedText; // for screen readers, while the text changes
 
     // The sunken frame as the style draws it, and measures the inside by.
     QStyleOptionFrame frameOption() const;
