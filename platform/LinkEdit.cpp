@@ -63,6 +63,10 @@ bool X11KeyBindings()
 
 LinkEdit::LinkEdit(QWidget *parent)
     : QWidget(parent)
+    , m_mark(this, [this] {
+        const QStyleOptionFrame option = frameOption();
+        return style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    })
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -199,178 +203,27 @@ void LinkEdit::backspace()
     finishChange();
 }
 
-namespace {
-
-// A warning sign: a yellow triangle with an exclamation mark, outlined in the field's text
-// colour, so that its shape stands out from the field on any theme.
-class WarningSign : public QToolButton
-{
-public:
-    explicit WarningSign(QWidget *field)
-        : QToolButton(field)
-    {}
-
-protected:
-    bool event(QEvent *event) override
-    {
-        // Not twice: while the field shows the reason below it, the sign's tip stays away.
-        if (event->type() == QEvent::ToolTip && static_cast<LinkEdit *>(parentWidget())->showsReasonBelow())
-            return true;
-        return QToolButton::event(event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        const QPolygonF triangle{{box.center().x(), box.top()}, box.bottomRight(), box.bottomLeft()};
-        painter.setPen(QPen(parentWidget()->palette().color(QPalette::Text), 1.5));
-        painter.setBrush(QColor(255, 204, 0));
-        painter.drawPolygon(triangle);
-        // The mark in black, which reads on the yellow whatever the theme.
-        const qreal x = box.center().x(), unit = box.height() / 8;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawRect(QRectF(x - unit / 2, box.top() + 2.5 * unit, unit, 3 * unit));
-        painter.drawRect(QRectF(x - unit / 2, box.top() + 6.2 * unit, unit, unit));
-    }
-};
-
-// QToolTip::hideText() lets the tip linger for a moment, still saying what no longer holds.
-void HideToolTipNow()
-{
-    QToolTip::hideText();
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == u"qtooltip_label"_s)
-            window->hide();
-    }
-}
-
-} // namespace
-
 void LinkEdit::setProblem(const QString &reason)
 {
-    if (reason == m_problem)
+    if (!m_mark.setProblem(reason))
         return;
-    if (m_describedPlainly)
-        m_plainDescription = accessibleDescription();
-    const QString oldTip = toolTip();
-    m_problem = reason;
-    m_describedPlainly = reason.isEmpty();
-    // As rich text, which a tool tip wraps to a readable width.
-    const QString tip = reason.isEmpty() ? QString() : u"<p>"_s + reason.toHtmlEscaped() + u"</p>"_s;
-    setToolTip(tip);
-    // Read after the field's own description, as a sentence of its own.
-    QString described = m_plainDescription;
-    if (!reason.isEmpty()) {
-        if (!described.isEmpty() && !described.endsWith(u'.'))
-            described += u'.';
-        described += (described.isEmpty() ? u"Warning: "_s : u" Warning: "_s) + reason;
-        if (!described.endsWith(u'.'))
-            described += u'.';
-    }
-    setAccessibleDescription(described);
-
-    if (!reason.isEmpty() && !m_sign) {
-        m_sign = new WarningSign(this);
-        m_sign->setObjectName(u"ProblemSign"_s);
-        m_sign->setAutoRaise(true);
-        m_sign->setFocusPolicy(Qt::NoFocus); // the field keeps the keyboard; its tip says the same
-        m_sign->setCursor(Qt::ArrowCursor);
-        m_sign->setAccessibleName(u"Warning"_s);
-        connect(m_sign, &QToolButton::clicked, this, [this] {
-            QToolTip::showText(m_sign->mapToGlobal(QPoint(0, m_sign->height())), toolTip(), m_sign);
-        });
-    }
-    if (m_sign) {
-        m_sign->setToolTip(tip);
-        m_sign->setAccessibleDescription(reason);
-        m_sign->setVisible(!reason.isEmpty());
-        placeProblemSign();
-    }
     m_layoutValid = false;
-
-    // A tip that says the old reason never stays: it says the new one, or goes.
-    if (QToolTip::isVisible() && !oldTip.isEmpty() && QToolTip::text() == oldTip) {
-        if (tip.isEmpty())
-            HideToolTipNow();
-        else
-            showProblemTip();
-    }
-    updateReasonTip();
     update();
+}
+
+QString LinkEdit::problem() const
+{
+    return m_mark.problem();
 }
 
 bool LinkEdit::showsReasonBelow() const
 {
-    return m_reasonTip && m_reasonTip->isVisible();
+    return m_mark.showsReasonBelow();
 }
 
 QWidget *LinkEdit::problemSign() const
 {
-    return m_sign && !m_sign->isHidden() ? m_sign : nullptr;
-}
-
-void LinkEdit::placeProblemSign()
-{
-    if (!m_sign)
-        return;
-    // At the end the text runs to, inside the border, as tall as the inside is.
-    const QStyleOptionFrame option = frameOption();
-    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-    const int side = inside.height();
-    m_sign->setGeometry(isRightToLeft() ? inside.left() : inside.right() + 1 - side, inside.top(), side,
-                        side);
-}
-
-void LinkEdit::showProblemTip()
-{
-    QToolTip::showText(m_sign ? m_sign->mapToGlobal(QPoint(0, m_sign->height()))
-                              : mapToGlobal(QPoint(0, height())),
-                       toolTip(), m_sign ? static_cast<QWidget *>(m_sign) : this);
-}
-
-bool LinkEdit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == window() && showsReasonBelow()
-        && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        updateReasonTip();
-    return QWidget::eventFilter(watched, event);
-}
-
-void LinkEdit::updateReasonTip()
-{
-    // For a keyboard user, who never points at the sign, the reason stands below the field
-    // as long as the field has the focus: a tip of its own, since Qt's tool tip goes at
-    // the next key.
-    const bool wanted = !m_problem.isEmpty() && hasFocus() && isVisible() && window()->isActiveWindow();
-    if (!wanted) {
-        if (m_reasonTip)
-            m_reasonTip->hide();
-        return;
-    }
-    if (!m_reasonTip) {
-        m_reasonTip = new QLabel(this, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
-        m_reasonTip->setObjectName(u"ProblemReason"_s);
-        m_reasonTip->setForegroundRole(QPalette::ToolTipText);
-        m_reasonTip->setBackgroundRole(QPalette::ToolTipBase);
-        m_reasonTip->setAutoFillBackground(true);
-        m_reasonTip->setFrameStyle(QFrame::Box | QFrame::Plain);
-        m_reasonTip->setMargin(2);
-        m_reasonTip->setWordWrap(true);
-        m_reasonTip->setTextFormat(Qt::PlainText);
-        m_reasonTip->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_reasonTip->setFocusPolicy(Qt::NoFocus);
-        window()->installEventFilter(this); // it follows the window when the window moves
-    }
-    m_reasonTip->setPalette(QToolTip::palette());
-    m_reasonTip->setFont(QToolTip::font());
-    m_reasonTip->setText(m_problem);
-    m_reasonTip->setFixedWidth(width());
-    m_reasonTip->adjustSize();
-    m_reasonTip->move(mapToGlobal(QPoint(0, height())));
-    m_reasonTip->show();
+    return m_mark.sign();
 }
 
 // ---- cursor and selection ----
@@ -551,9 +404,9 @@ QRect LinkEdit::contentsRect() const
     // The warning sign takes its room from the text, as an action in a QLineEdit does.
     if (problemSign()) {
         if (isRightToLeft())
-            inside.setLeft(inside.left() + m_sign->width());
+            inside.setLeft(inside.left() + problemSign()->width());
         else
-            inside.setRight(inside.right() - m_sign->width());
+            inside.setRight(inside.right() - problemSign()->width());
     }
     return inside;
 }
@@ -771,12 +624,12 @@ void LinkEdit::paintEvent(QPaintEvent *)
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 
     const QRect inside = contentsRect();
-    if (!m_problem.isEmpty()) {
+    if (!m_mark.problem().isEmpty()) {
         // A fifth of red in the field's own background: pink on a light theme, dark red on
         // a dark one, the text readable on either. Behind the sign too.
         const QColor base = palette().color(QPalette::Base).toRgb();
         const QColor tint(base.red() * 4 / 5 + 220 / 5, base.green() * 4 / 5, base.blue() * 4 / 5);
-        painter.fillRect(m_sign && !m_sign->isHidden() ? inside.united(m_sign->geometry()) : inside, tint);
+        painter.fillRect(m_mark.sign() ? inside.united(m_mark.sign()->geometry()) : inside, tint);
     }
     painter.setClipRect(inside);
     updateScroll();
@@ -809,7 +662,7 @@ void LinkEdit::paintEvent(QPaintEvent *)
 void LinkEdit::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeProblemSign();
+    m_mark.place();
     if (m_model.text.size() > WholeTextLimit)
         m_layoutValid = false;
 }
@@ -819,7 +672,7 @@ void LinkEdit::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
         || event->type() == QEvent::LayoutDirectionChange) {
         m_layoutValid = false;
-        placeProblemSign();
+        m_mark.place();
         update();
     }
     QWidget::changeEvent(event);
@@ -1274,7 +1127,7 @@ void LinkEdit::focusInEvent(QFocusEvent *event)
     m_cursorVisible = true;
     restartBlinking();
     update();
-    updateReasonTip();
+    m_mark.updateReasonTip();
     QWidget::focusInEvent(event);
 }
 
@@ -1286,7 +1139,7 @@ void LinkEdit::focusOutEvent(QFocusEvent *event)
     m_cursorVisible = false;
     m_blink.stop();
     update();
-    updateReasonTip();
+    m_mark.updateReasonTip();
     QWidget::focusOutEvent(event);
 }
 

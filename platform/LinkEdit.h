@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "LinkText.h"
+#include "ProblemMark.h"
 
 #include <memory>
 #include <vector>
@@ -48,7 +49,7 @@ public:
     // whenever it has the keyboard focus, and ends its description for screen readers.
     // A tip showing the old reason is updated or hidden at once.
     void setProblem(const QString &reason);
-    QString problem() const { return m_problem; }
+    QString problem() const;
     // The warning sign, while there is a problem.
     QWidget *problemSign() const;
     // True while the reason stands below the field, for the keyboard's user.
@@ -96,7 +97,6 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -151,15 +151,7 @@ private:
 
     // The sunken frame as the style draws it, and measures the inside by.
     QStyleOptionFrame frameOption() const;
-    void placeProblemSign();
-    void showProblemTip();
-    void updateReasonTip();
-
-    QString m_problem;
-    QToolButton *m_sign = nullptr;
-    QLabel *m_reasonTip = nullptr;
-    QString m_plainDescription;
-    bool m_describedPlainly = true;
+    ProblemMark m_mark;
 
     mutable int m_sliceStart = 0;
     mutable int m_sliceEnd = 0;
