@@ -7,9 +7,9 @@
 //        bench_cli --scale [MOST_PAGES] [MOST_RULES]
 //
 // With --scale: --batch of 10 000 rows and ten times more up to MOST_PAGES pages (10^6)
-// and MOST_RULES rules (10^7), pages and nginx rules, against the bare programs, each with
-// its wall time and peak memory (one run each, the floor and Brevasto taking turns to go
-// first).
+// and MOST_RULES rules (10^7), pages and nginx rules, against the bare programs, and the
+// rules against the awk one-liner a user would write instead, each with its wall time and
+// peak memory (one run each, the floor and Brevasto taking turns to go first).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +117,8 @@ int Scale(qint64 mostPages, qint64 mostRules)
         for (qint64 row = 0; row < rows; ++row)
             file.write("page-" + QByteArray::number(row) + ',' + Link(int(row % 1000000)) + '\n');
         file.close();
-        const auto compare = [&](const char *what, const QString &floorProgram, const QStringList &extra) {
+        const auto compare = [&](const char *what, const QString &floorProgram, const QStringList &extra,
+                                 const QStringList &floorFirst = {}) {
             const QString out = work.filePath(QStringLiteral("out"));
             const QString floorOut = work.filePath(QStringLiteral("floor"));
             Measured mine, floor;
@@ -129,7 +130,7 @@ int Scale(qint64 mostPages, qint64 mostRules)
             };
             const auto runFloor = [&] {
                 ::sync();
-                floor = MeasuredRun(floorProgram, {csv, floorOut});
+                floor = MeasuredRun(floorProgram, floorFirst + QStringList{csv, floorOut});
             };
             if (rows % 200000 == 0) { // turns by size: 10^4, 10^6 mine first
                 runFloor();
@@ -146,9 +147,18 @@ int Scale(qint64 mostPages, qint64 mostRules)
         };
         if (rows <= mostPages)
             compare("pages", QStringLiteral(BENCH_BATCH_FLOOR), {});
-        if (rows <= mostRules)
-            compare("nginx rules", QStringLiteral(BENCH_RULES_FLOOR),
-                    {QStringLiteral("--format"), QStringLiteral("nginx")});
+        if (rows <= mostRules) {
+            const QStringList nginx{QStringLiteral("--format"), QStringLiteral("nginx")};
+            compare("nginx rules", QStringLiteral(BENCH_RULES_FLOOR), nginx);
+            // What a user would type instead: awk writing the same location blocks, with
+            // no checks at all.
+            compare("nginx rules, against awk", QStringLiteral("/bin/sh"), nginx,
+                    {QStringLiteral("-c"),
+                     QStringLiteral("mkdir -p \"$2\" && awk -F, 'NR > 1 { printf \"location = \\\"/%s\\\" "
+                                    "{\\n    return 302 \\\"%s\\\";\\n}\\n\", $1, $2 }' \"$1\" "
+                                    "> \"$2/redirects.conf\""),
+                     QStringLiteral("floor")});
+        }
     }
     return 0;
 }

@@ -17,6 +17,8 @@ public:
 
     void row(const BatchRow &row, const RowResult &result, bool) override
     {
+        if (result.kind == RowKind::Ready && result.notes.isEmpty())
+            return; // most rows: nothing to say
         for (const QString &line : result.said(row.line))
             m_console.complain(line);
     }

@@ -178,22 +178,31 @@ BatchOutcome BatchJob::go(BatchOutput *output)
     const std::string site = SiteChains::hostAndFolder(m.site);
     const QString extension = m.rules ? QString() : QString::fromLatin1(KindOf(m.type).extension);
     const QDir out(m.outPath);
-    // Pages are looked at where they would go, for both the check and the writing, and
-    // for the permissions a replaced page had.
-    const auto targetProblem = [&](const BatchRow &row, struct stat &there, bool &exists) {
-        const QString path = out.filePath(QString::fromUtf8(row.name) + extension);
-        exists = ::lstat(QFile::encodeName(path).constData(), &there) == 0;
-        return PageTargetProblem(path, exists, exists && S_ISLNK(there.st_mode), m.force, m_replaceHint);
+    // Where a row's page goes, as the user reads it and as the file system names it: looked
+    // at once, for both the check and the writing, and for the permissions a replaced page
+    // had.
+    struct Target
+    {
+        QString path;
+        QByteArray encoded;
+        struct stat there
+        {
+        };
+        bool exists = false;
+    };
+    const auto targetProblem = [&](const BatchRow &row, Target &target) {
+        target.path = out.filePath(QString::fromUtf8(row.name) + extension);
+        target.encoded = QFile::encodeName(target.path);
+        target.exists = ::lstat(target.encoded.constData(), &target.there) == 0;
+        return PageTargetProblem(target.path, target.exists, target.exists && S_ISLNK(target.there.st_mode),
+                                 m.force, m_replaceHint);
     };
     const bool looksAtTargets = !m.rules && !m.diff && !m.outPath.isEmpty();
     const auto judge = [&](const BatchRow &row, int earlierLine, const SiteChains *chains) {
         RowResult result = ResultOf(JudgeRow(row, earlierLine, chains, m.strict, m.flatten));
         if (looksAtTargets && result.kind != RowKind::Refused) {
-            struct stat there
-            {
-            };
-            bool exists = false;
-            if (const QString problem = targetProblem(row, there, exists); !problem.isEmpty())
+            Target target;
+            if (const QString problem = targetProblem(row, target); !problem.isEmpty())
                 Refuse(result, problem);
         }
         return result;
@@ -308,11 +317,8 @@ BatchOutcome BatchJob::go(BatchOutput *output)
             ++outcome.written;
             continue;
         }
-        struct stat there
-        {
-        };
-        bool exists = false;
-        if (const QString problem = targetProblem(row, there, exists); !problem.isEmpty()) {
+        Target target;
+        if (const QString problem = targetProblem(row, target); !problem.isEmpty()) {
             Refuse(result, problem);
             ++outcome.refused;
             m_sink.row(row, result, true);
@@ -322,10 +328,11 @@ BatchOutcome BatchJob::go(BatchOutput *output)
             m_sink.row(row, result, true);
             continue;
         }
-        const QString path = out.filePath(QString::fromUtf8(row.name) + extension);
+        const QString &path = target.path;
         QString error;
-        if (!output->writePage(QFile::encodeName(path), PageBytes(m.type, row.options, row.link),
-                               exists ? std::optional<unsigned>(there.st_mode & 07777) : std::nullopt,
+        if (!output->writePage(target.encoded, PageBytes(m.type, row.options, row.link),
+                               target.exists ? std::optional<unsigned>(target.there.st_mode & 07777)
+                                             : std::nullopt,
                                error)) {
             Refuse(result, QStringLiteral("cannot write %1: %2").arg(path, error));
             ++outcome.refused;
