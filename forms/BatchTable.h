@@ -56,7 +56,6 @@ public:
     // Why writing would stop though comparing can go on: the rules file stands there.
     QString writeProblem() const { return m_writeProblem; }
     qsizetype rows() const { return qsizetype(m_entries.size()); }
-    int lastLine() const { return m_entries.empty() ? 0 : m_entries.back().line; }
     qsizetype count(Verdict verdict) const { return m_counts[int(verdict)]; }
 
     void setShow(Show show);
