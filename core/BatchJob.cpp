@@ -197,14 +197,19 @@ BatchOutcome BatchJob::go(BatchOutput *output)
         return PageTargetProblem(target.path, target.exists, target.exists && S_ISLNK(target.there.st_mode),
                                  m.force, m_replaceHint);
     };
-    const bool looksAtTargets = !m.rules && !m.diff && !m.outPath.isEmpty();
-    const auto judge = [&](const BatchRow &row, int earlierLine, const SiteChains *chains) {
-        RowResult result = ResultOf(JudgeRow(row, earlierLine, chains, m.strict, m.flatten));
-        if (looksAtTargets && result.kind != RowKind::Refused) {
-            Target target;
+    // A check without a folder has no pages to look at; a run always has its folder.
+    const bool looksAtTargets = !m.rules && !m.diff && (writing || !m.outPath.isEmpty());
+    // What a row comes to, in either reading: its own verdict, with the link it is written
+    // with, then what stands where its page would go.
+    const auto judge = [&](BatchRow &row, int earlierLine, const SiteChains *chains, Target &target) {
+        const RowVerdict verdict = JudgeRow(row, earlierLine, chains, m.strict, m.flatten);
+        RowResult result = ResultOf(verdict);
+        if (result.kind == RowKind::Refused)
+            return result;
+        row.link = verdict.link;
+        if (looksAtTargets)
             if (const QString problem = targetProblem(row, target); !problem.isEmpty())
                 Refuse(result, problem);
-        }
         return result;
     };
 
@@ -227,8 +232,10 @@ BatchOutcome BatchJob::go(BatchOutput *output)
             }
             tally.add(row);
             ++outcome.rows;
-            if (tellFirst)
-                m_sink.row(row, judge(row, 0, nullptr), false);
+            if (tellFirst) {
+                Target target;
+                m_sink.row(row, judge(row, 0, nullptr, target), false);
+            }
         }
         if (!rows.error().isEmpty())
             return fail(rows.error());
@@ -281,16 +288,15 @@ BatchOutcome BatchJob::go(BatchOutput *output)
             outcome.stopped = true;
             break;
         }
-        const RowVerdict verdict = JudgeRow(row, row.problem.isEmpty() ? tally.earlierLine(row.line) : 0,
-                                            tally.chains(), m.strict, m.flatten);
-        RowResult result = ResultOf(verdict);
+        Target target;
+        RowResult result =
+            judge(row, row.problem.isEmpty() ? tally.earlierLine(row.line) : 0, tally.chains(), target);
         if (result.kind == RowKind::Refused) {
             ++outcome.refused;
             m_sink.row(row, result, true);
             continue;
         }
-        row.link = verdict.link;
-        if (!writing && !looksAtTargets) {
+        if (!writing) {
             m_sink.row(row, result, true);
             if (diff)
                 diff->row(row);
@@ -315,17 +321,6 @@ BatchOutcome BatchJob::go(BatchOutput *output)
             output->writeRules(Rule(m.rules->format, View(row.name), View(row.link), row.options, site));
             m_sink.row(row, result, true);
             ++outcome.written;
-            continue;
-        }
-        Target target;
-        if (const QString problem = targetProblem(row, target); !problem.isEmpty()) {
-            Refuse(result, problem);
-            ++outcome.refused;
-            m_sink.row(row, result, true);
-            continue;
-        }
-        if (!writing) {
-            m_sink.row(row, result, true);
             continue;
         }
         const QString &path = target.path;

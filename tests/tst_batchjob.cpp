@@ -34,13 +34,13 @@ public:
     QStringList files;
     QStringList notices;
     QList<BatchPhase> phases;
+    bool pastTotal = false; // progress said more done than there is
 
     bool progress(BatchPhase phase, qint64 done, qint64 total) override
     {
         if (phases.isEmpty() || phases.constLast() != phase)
             phases += phase;
-        if (done > total)
-            qWarning("progress past its total: %lld of %lld", done, total);
+        pastTotal |= done > total || done < 0;
         return !(phase == stopIn && done >= stopAt && stopAt >= 0);
     }
     bool wantsFirstVerdicts() const override { return first; }

@@ -202,10 +202,24 @@ void tst_CommandLine::completionAndManualListEveryOption()
         described += match.captured(1);
     described.sort();
     QCOMPARE(described, options);
-    for (const QString &name : types + formats)
-        QVERIFY2(manual.contains(u".B "_s + name) || manual.contains(name + u","_s)
-                     || manual.contains(name + u" "_s),
-                 qPrintable(name));
+    // The values an option's entry names, one to a .B line, up to the next entry.
+    const auto named = [&manual](const QString &option) {
+        const qsizetype start = manual.indexOf(u"\n.BI --"_s + option + u' ');
+        const QString entry = manual.mid(start, manual.indexOf(u"\n.TP"_s, start + 1) - start);
+        QStringList values;
+        for (const QRegularExpressionMatch &match :
+             QRegularExpression(u"^\\.BR? ([a-z][a-z-]*)"_s, QRegularExpression::MultilineOption)
+                 .globalMatch(entry))
+            values += match.captured(1);
+        return values;
+    };
+    QCOMPARE(named(u"type"_s), types);
+    QCOMPARE(named(u"format"_s), formats);
+    // And --help's sentence of --format names each.
+    for (const brevasto::OwnOption &own : brevasto::OwnOptions())
+        if (own.name == std::string_view("format"))
+            for (const QString &format : formats)
+                QVERIFY2(QString::fromUtf8(own.description).contains(format), qPrintable(format));
 }
 
 void tst_CommandLine::helpAndVersion()
