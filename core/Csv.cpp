@@ -210,7 +210,12 @@ void CsvParser::append(QByteArrayView bytes)
     if (m_recordBytes > MostCsvRecordBytes)
         fail(QStringLiteral("the row holds more than %1 MiB; no name or link is that long")
                  .arg(MostCsvRecordBytes / (1024 * 1024)));
-    if (m_record.error.isEmpty())
+    if (!m_record.error.isEmpty())
+        return;
+    // Most fields come whole in one piece: made at their size at once.
+    if (m_field.isEmpty())
+        m_field = bytes.toByteArray();
+    else
         m_field += bytes;
 }
 
@@ -219,12 +224,17 @@ void CsvParser::endField()
     m_recordBytes += FieldCost;
     if (m_recordBytes > MostCsvRecordBytes)
         append({});
-    if (m_record.error.isEmpty())
-        m_record.fields += std::exchange(m_field, {});
+    if (!m_record.error.isEmpty())
+        return;
+    // Records mostly have as many fields as the one before.
+    if (m_record.fields.isEmpty())
+        m_record.fields.reserve(m_lastFields);
+    m_record.fields += std::exchange(m_field, {});
 }
 
 void CsvParser::endRecord(char lineEnd, QList<CsvRecord> &records)
 {
+    m_lastFields = std::clamp<qsizetype>(m_record.fields.size(), 1, 16);
     records += std::exchange(m_record, {});
     m_field.clear();
     m_inRecord = false;

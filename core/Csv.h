@@ -58,6 +58,7 @@ private:
     QByteArray m_head; // the first bytes, until the byte order mark and a sep= line are known
     CsvRecord m_record;
     QByteArray m_field;
+    qsizetype m_lastFields = 2;
     bool m_inRecord = false;
     bool m_crInQuotes = false; // a CR inside quotes, a line of its own unless LF follows
     qsizetype m_recordBytes = 0;

@@ -1,6 +1,7 @@
 #include "ExternalSorter.h"
 
 #include <QTemporaryFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +11,14 @@ namespace brevasto {
 namespace {
 
 // Each entry costs its bookkeeping besides its key.
-constexpr qsizetype EntryCost = 24;
+constexpr qsizetype EntryCost = 32;
+
+quint64 PrefixOf(QByteArrayView key)
+{
+    unsigned char bytes[sizeof(quint64)] = {};
+    std::memcpy(bytes, key.data(), std::min<std::size_t>(sizeof bytes, std::size_t(key.size())));
+    return qFromBigEndian<quint64>(bytes);
+}
 
 bool Before(QByteArrayView leftKey, quint32 leftValue, QByteArrayView rightKey, quint32 rightValue)
 {
@@ -51,7 +59,7 @@ QByteArrayView ExternalSorter::keyOf(const Entry &entry) const
 
 void ExternalSorter::add(QByteArrayView key, quint32 value)
 {
-    m_entries.push_back({m_keys.size(), quint32(key.size()), value});
+    m_entries.push_back({key.isEmpty() ? 0 : PrefixOf(key), m_keys.size(), quint32(key.size()), value});
     m_keys += key;
     if (m_keys.size() + qsizetype(m_entries.size()) * EntryCost > m_budget && m_error.isEmpty())
         spill();
@@ -60,6 +68,8 @@ void ExternalSorter::add(QByteArrayView key, quint32 value)
 void ExternalSorter::sortInMemory()
 {
     std::sort(m_entries.begin(), m_entries.end(), [this](const Entry &left, const Entry &right) {
+        if (left.prefix != right.prefix)
+            return left.prefix < right.prefix;
         return Before(keyOf(left), left.value, keyOf(right), right.value);
     });
 }
@@ -126,7 +136,11 @@ bool ExternalSorter::next(QByteArray &key, quint32 &value)
         if (m_taken == m_entries.size())
             return false;
         const Entry &entry = m_entries[m_taken++];
-        key = keyOf(entry).toByteArray();
+        // Into the bytes `key` holds already, when they are its own: no allocation a key.
+        const QByteArrayView bytes = keyOf(entry);
+        key.resize(bytes.size());
+        if (!bytes.isEmpty())
+            std::memcpy(key.data(), bytes.data(), std::size_t(bytes.size()));
         value = entry.value;
         return true;
     }

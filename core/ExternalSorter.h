@@ -33,6 +33,7 @@ public:
 private:
     struct Entry
     {
+        quint64 prefix; // the key's first bytes, big-endian: most comparisons end there
         qsizetype offset;
         quint32 size;
         quint32 value;

@@ -1,6 +1,9 @@
 #include "SeenNames.h"
 
+#include <QHash>
 #include <QtEndian>
+
+#include <cstring>
 
 namespace brevasto {
 
@@ -16,6 +19,24 @@ QByteArray LineKey(quint32 line)
 
 } // namespace
 
+void SeenNames::add(QByteArrayView name, int line)
+{
+    // Only equal names need to meet: sorted behind their hash, most comparisons end in its
+    // first bytes instead of a prefix that many names share ("page-1", "page-2", ...).
+    char key[sizeof(quint64) + 256];
+    if (name.size() > qsizetype(sizeof key - sizeof(quint64))) {
+        QByteArray longKey(sizeof(quint64), Qt::Uninitialized);
+        qToBigEndian(quint64(qHash(name)), longKey.data());
+        longKey += name;
+        m_names.add(longKey, quint32(line));
+        return;
+    }
+    qToBigEndian(quint64(qHash(name)), key);
+    if (!name.isEmpty())
+        std::memcpy(key + sizeof(quint64), name.data(), std::size_t(name.size()));
+    m_names.add(QByteArrayView(key, qsizetype(sizeof(quint64)) + name.size()), quint32(line));
+}
+
 bool SeenNames::find(const std::function<void(int line)> &repeated)
 {
     if (!m_names.sort())
@@ -29,7 +50,7 @@ bool SeenNames::find(const std::function<void(int line)> &repeated)
             if (repeated)
                 repeated(int(line));
         } else {
-            previous = std::move(name);
+            std::swap(previous, name); // both keep their bytes for the next names
             first = line;
             any = true;
         }

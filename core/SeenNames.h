@@ -18,7 +18,7 @@ public:
         , m_repeats(budget)
     {}
 
-    void add(QByteArrayView name, int line) { m_names.add(name, quint32(line)); }
+    void add(QByteArrayView name, int line);
     // Every name is added: finds the repeats, each told to `repeated` when given. False
     // with error() when that failed.
     bool find(const std::function<void(int line)> &repeated = {});

@@ -2,6 +2,7 @@
 
 #include "LineBuffer.h"
 
+#include <algorithm>
 #include <array>
 
 namespace brevasto {
@@ -47,7 +48,7 @@ std::string Scheme(std::string_view link)
 
 } // namespace
 
-std::string TrimLink(std::string_view link)
+std::string_view TrimLink(std::string_view link)
 {
     std::size_t begin = 0;
     while (begin < link.size() && IsBlankOrControl(link[begin]))
@@ -55,7 +56,7 @@ std::string TrimLink(std::string_view link)
     std::size_t end = link.size();
     while (end > begin && IsBlankOrControl(link[end - 1]))
         --end;
-    return std::string(link.substr(begin, end - begin));
+    return link.substr(begin, end - begin);
 }
 
 std::string CleanLink(std::string_view link)
@@ -120,7 +121,12 @@ std::string Unscriptable(std::string_view link)
 
 std::string LinkProblem(std::string_view rawLink)
 {
-    const std::string link = CleanLink(TrimLink(rawLink));
+    // Most links are printable ASCII, which cleaning leaves as it is: read where they lie.
+    const std::string_view trimmed = TrimLink(rawLink);
+    const bool printable =
+        std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= 32 && c < 127; });
+    const std::string cleaned = printable ? std::string() : CleanLink(trimmed);
+    const std::string_view link = printable ? trimmed : std::string_view(cleaned);
     if (link.empty())
         return "the link is empty";
     const std::string scheme = Scheme(link);
@@ -151,9 +157,9 @@ std::string LinkProblem(std::string_view rawLink)
     // / \ ? #, after any user name, and before any port.
     std::size_t start = schemeRelative ? 0 : scheme.size() + 1;
     start += slashes(start);
-    std::size_t end = link.find_first_of("/\\?#", start);
-    if (end == std::string::npos)
-        end = link.size();
+    std::size_t end = start;
+    while (end < link.size() && link[end] != '/' && link[end] != '\\' && link[end] != '?' && link[end] != '#')
+        ++end;
     std::string_view host(link.data() + start, end - start);
     if (const std::size_t at = host.rfind('@'); at != std::string_view::npos)
         host.remove_prefix(at + 1);

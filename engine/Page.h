@@ -15,8 +15,8 @@ namespace brevasto {
 // those pages are pure ASCII and land the same whatever charset a server declares.
 
 // Removes every byte of code 0 to 32 from both ends and nothing else: a non-breaking
-// space or any other character at the ends stays.
-std::string TrimLink(std::string_view link);
+// space or any other character at the ends stays. The text returned lies in `link`.
+std::string_view TrimLink(std::string_view link);
 
 // What browsers do with an address typed or pasted: tabs, carriage returns and line
 // feeds inside it are dropped; every other control character (codes 0 to 31 and 127)

@@ -8,7 +8,14 @@ namespace {
 
 std::string RuleLink(std::string_view rawLink, const PageOptions &options)
 {
-    std::string link = AsciiLink(TaggedLink(CleanLink(TrimLink(rawLink)), options.tags));
+    const std::string_view trimmed = TrimLink(rawLink);
+    // Cleaning and encoding leave printable ASCII as it is, and a batch has millions of
+    // such links: copied once.
+    const bool printable =
+        std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= 32 && c < 127; });
+    std::string link = printable && options.tags.empty()
+                           ? std::string(trimmed)
+                           : AsciiLink(TaggedLink(CleanLink(trimmed), options.tags));
     // Servers know an absolute link by "http://" or "https://" in lower case (nginx by
     // nothing else); a scheme means the same in any case.
     const std::size_t colon = link.find(':');
@@ -72,24 +79,27 @@ std::string RewritePattern(std::string_view name)
 }
 
 // nginx reads a double-quoted string with \\ and \" as escapes.
-std::string NginxQuoted(std::string_view text)
+void AppendNginxQuoted(std::string &to, std::string_view text)
 {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::size_t end = i;
         while (end < text.size() && text[end] != '"' && text[end] != '\\')
             ++end;
-        quoted.append(text, i, end - i);
+        to.append(text, i, end - i);
         i = end;
         if (i < text.size()) {
-            quoted += '\\';
-            quoted += text[i];
+            to += '\\';
+            to += text[i];
         }
     }
-    quoted += '"';
-    return quoted;
+}
+
+// The text between nginx's double quotes, its quotes left out.
+std::size_t NginxQuotedSize(std::string_view text)
+{
+    return text.size() + std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
+               return c == '"' || c == '\\';
+           }));
 }
 
 // Caddy reads a brace as the start of a placeholder twice in an imported file: when it
@@ -348,7 +358,7 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
             return "nginx reads \"$\" in a rule's link as a variable and has no way to write it as it is";
         // Longer words make nginx refuse its whole configuration.
         constexpr std::size_t longest = 4094;
-        if (const std::size_t length = NginxQuoted(link).size() - 2; length > longest)
+        if (const std::size_t length = NginxQuotedSize(link); length > longest)
             return "nginx reads words of its configuration of " + std::to_string(longest)
                    + " bytes at most, and this rule's link is " + std::to_string(length);
         break;
@@ -448,12 +458,16 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
                + ",NE,QSD,L]\n";
     }
     case RulesFormat::Nginx: {
-        // Exact locations match the decoded path. (Appended, not "/" + name: GCC 12 at -O3
-        // warns of an overlap that cannot happen in that form.)
-        std::string path(1, '/');
-        path += name;
-        return "location = " + NginxQuoted(path) + " {\n    return " + status + ' ' + NginxQuoted(link)
-               + ";\n}\n";
+        // Exact locations match the decoded path.
+        std::string rule = "location = \"/";
+        rule.reserve(name.size() + link.size() + 40);
+        AppendNginxQuoted(rule, name);
+        rule += "\" {\n    return ";
+        rule += status;
+        rule += " \"";
+        AppendNginxQuoted(rule, link);
+        rule += "\";\n}\n";
+        return rule;
     }
     case RulesFormat::Netlify: {
         // Netlify matches the decoded path with the source as it is written: the name
