@@ -44,7 +44,7 @@ QString NameProblem(const QByteArray &bytes, const QString &extension)
     if (name.startsWith(u'.'))
         return QStringLiteral("the name \"%1\" starts with a dot").arg(name);
     for (const QChar c : name) {
-        if (c.unicode() < 32 || c.unicode() == 127)
+        if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() <= 159))
             return QStringLiteral("the name \"%1\" holds a control character").arg(name);
         if (IsBidiControl(c))
             return QStringLiteral("the name \"%1\" holds a character that changes the direction of text")

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace brevasto {
 
@@ -47,6 +48,31 @@ std::string Scheme(std::string_view link)
 }
 
 } // namespace
+
+std::optional<char32_t> BlankOrControlIn(std::string_view name)
+{
+    for (std::size_t i = 0; i < name.size();) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        char32_t c = byte;
+        std::size_t length = 1;
+        if (byte >= 0xC0 && byte < 0xE0 && i + 1 < name.size()) {
+            c = (byte & 0x1Fu) << 6 | (static_cast<unsigned char>(name[i + 1]) & 0x3Fu);
+            length = 2;
+        } else if (byte >= 0xE0 && byte < 0xF0 && i + 2 < name.size()) {
+            c = (byte & 0x0Fu) << 12 | (static_cast<unsigned char>(name[i + 1]) & 0x3Fu) << 6
+                | (static_cast<unsigned char>(name[i + 2]) & 0x3Fu);
+            length = 3;
+        } else if (byte >= 0x80) {
+            c = 0xFFFD; // nothing that matters here
+            length = byte >= 0xF0 ? 4 : 1;
+        }
+        if (c <= 32 || (c >= 127 && c <= 160) || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028
+            || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF)
+            return c;
+        i += length;
+    }
+    return std::nullopt;
+}
 
 std::string_view TrimLink(std::string_view link)
 {
@@ -163,16 +189,50 @@ std::string LinkProblem(std::string_view rawLink)
     std::string_view host(link.data() + start, end - start);
     if (const std::size_t at = host.rfind('@'); at != std::string_view::npos)
         host.remove_prefix(at + 1);
-    if (!host.starts_with('[')) {
-        if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos)
-            host = host.substr(0, colon);
+    // The port follows the host's first colon, or the bracket that closes an IPv6 address.
+    std::string_view port;
+    const std::size_t colon =
+        host.starts_with('[') ? host.find(':', std::min(host.find(']'), host.size())) : host.find(':');
+    if (colon != std::string_view::npos) {
+        port = host.substr(colon + 1);
+        host = host.substr(0, colon);
     }
     if (host.empty())
         return "the link has no host after " + (schemeRelative ? std::string("//") : scheme + "://");
-    // A blank, written or percent-encoded: the host parser decodes before it checks.
-    if (host.find(' ') != std::string_view::npos || host.find("%20") != std::string_view::npos
-        || host.find("\xC2\xA0") != std::string_view::npos)
-        return "the link's host holds a blank";
+    if (!host.starts_with('[')) {
+        // A browser decodes the host's %XX before it reads it.
+        std::string decoded;
+        for (std::size_t i = 0; i < host.size(); ++i) {
+            const auto hex = [&](std::size_t at) {
+                const char h = host[at];
+                return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F');
+            };
+            if (host[i] == '%' && i + 2 < host.size() && hex(i + 1) && hex(i + 2)) {
+                decoded += static_cast<char>(std::stoi(std::string(host.substr(i + 1, 2)), nullptr, 16));
+                i += 2;
+            } else {
+                decoded += host[i];
+            }
+        }
+        // Unicode's blanks it maps to a blank, which no host holds.
+        if (const std::optional<char32_t> c = BlankOrControlIn(decoded))
+            return *c < 32 || (*c >= 127 && *c <= 159)
+                       ? "the link's host holds a control character, so browsers cannot open it"
+                       : "the link's host holds a blank";
+        for (const char c : decoded) {
+            if (std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos)
+                return std::string("the link's host holds \"") + c
+                       + "\", which no host name holds, so browsers cannot open it";
+        }
+    } else if (!host.ends_with(']')) {
+        return "the link's IPv6 address has no closing \"]\", so browsers cannot open it";
+    }
+    if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "the link's port is not a number, so browsers cannot open it";
+    if (const std::size_t digits = port.find_first_not_of('0');
+        digits != std::string_view::npos
+        && (port.size() - digits > 5 || std::stoi(std::string(port.substr(digits))) > 65535))
+        return "the link's port is over 65535, so browsers cannot open it";
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ namespace brevasto {
 // all, from the command line). The PHP page keeps bytes of 128 and above as they are;
 // the HTML pages write them percent-encoded, as the browser would send them, so that
 // those pages are pure ASCII and land the same whatever charset a server declares.
+
+// The first character of `text` (UTF-8) that is white space of any kind, as JavaScript's
+// \\s reads it (which is how hosts written in it part a line), or a control character
+// (C0, DEL or C1), if any. Bytes that are no UTF-8 count as neither.
+std::optional<char32_t> BlankOrControlIn(std::string_view text);
 
 // Removes every byte of code 0 to 32 from both ends and nothing else: a non-breaking
 // space or any other character at the ends stays. The text returned lies in `link`.

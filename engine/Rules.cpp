@@ -1,10 +1,21 @@
 #include "Rules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace brevasto {
 
 namespace {
+
+// "U+00A0".
+std::string CodePoint(char32_t c)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
 
 std::string RuleLink(std::string_view rawLink, const PageOptions &options)
 {
@@ -102,9 +113,9 @@ std::size_t NginxQuotedSize(std::string_view text)
            }));
 }
 
-// Caddy reads a brace as the start of a placeholder twice in an imported file: when it
-// imports the file and when it answers. Each reading takes "\{" for a plain brace, so a
-// brace is written "\\{", which the import makes "\{".
+// Caddy reads an opening brace as the start of a placeholder twice in an imported file:
+// when it imports the file and when it answers. Each reading takes "\{" for a plain brace,
+// so it is written "\\{", which the import makes "\{".
 constexpr std::string_view ImportedBraceEscape = "\\\\";
 
 // Caddy's path_regexp matches the decoded path with Go's RE2: every ASCII character that
@@ -118,7 +129,8 @@ std::string CaddyPattern(std::string_view name)
         const auto code = static_cast<unsigned char>(c);
         const bool plain =
             code >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (c == '{' || c == '}')
+        // A closing brace ends no placeholder: escaped for RE2 alone, as the rest.
+        if (c == '{')
             pattern += ImportedBraceEscape;
         else if (!plain)
             pattern += '\\';
@@ -142,7 +154,9 @@ std::string CaddyTarget(std::string_view link)
     const bool backtick = link.find('`') != std::string_view::npos;
     std::string target(1, backtick ? '"' : '`');
     for (const char c : link) {
-        if (c == '{' || c == '}')
+        // Only an opening brace begins a placeholder: one escaped before a closing one
+        // would be sent as it stands.
+        if (c == '{')
             target += ImportedBraceEscape;
         else if (backtick && c == '"')
             target += '\\';
@@ -188,7 +202,10 @@ std::string VercelSource(std::string_view name)
     // Its names hold no "%" (refused), so every "%" of the path begins an escape.
     std::string source(1, '/');
     for (const char c : BrowserPath(name)) {
-        if (std::string_view(":()*+\\").find(c) != std::string_view::npos)
+        // Vercel also compiles the source as a JavaScript regular expression, and refuses
+        // the whole file for one that is not ("/[x"): what either reading takes for more
+        // than itself is escaped, which both read as the character.
+        if (std::string_view(":()*+?{}[]\\|^$.").find(c) != std::string_view::npos)
             source += '\\';
         source += c;
     }
@@ -205,21 +222,108 @@ std::string BlanksEncoded(std::string_view link)
     return encoded;
 }
 
-// Whether Vercel would read a parameter (":name") or a group ("(...)") in this part of a
-// redirect's destination, which it refuses with the whole file when the source has none.
+// Whether Vercel's path-to-regexp (version 6.1) reads a parameter (":name") or a group
+// ("(...)") in this part of a redirect's destination, which Vercel refuses with the whole
+// file when the source has none. Text it cannot read at all ("(" alone, "::1") gives
+// none: Vercel then lets that part be.
 bool HoldsVercelSegment(std::string_view part)
 {
-    for (std::size_t i = 0; i < part.size(); ++i) {
-        if (part[i] == '(')
-            return true;
-        if (part[i] == ':' && i + 1 < part.size()) {
-            const char next = part[i + 1];
-            if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9')
-                || next == '_')
-                return true;
+    enum class Token { Modifier, Escaped, EscapedNothing, Open, Close, Name, Pattern, Char, End };
+    const auto nameChar = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    std::vector<Token> tokens;
+    for (std::size_t i = 0; i < part.size();) {
+        const char c = part[i];
+        if (c == '*' || c == '+' || c == '?') {
+            tokens.push_back(Token::Modifier);
+            ++i;
+        } else if (c == '\\') {
+            tokens.push_back(i + 1 < part.size() ? Token::Escaped : Token::EscapedNothing);
+            i += 2;
+        } else if (c == '{' || c == '}') {
+            tokens.push_back(c == '{' ? Token::Open : Token::Close);
+            ++i;
+        } else if (c == ':') {
+            std::size_t j = i + 1;
+            while (j < part.size() && nameChar(part[j]))
+                ++j;
+            if (j == i + 1)
+                return false; // a colon without a name: nothing is read
+            tokens.push_back(Token::Name);
+            i = j;
+        } else if (c == '(') {
+            std::size_t j = i + 1;
+            if (j < part.size() && part[j] == '?')
+                return false;
+            int open = 1;
+            bool empty = true;
+            while (j < part.size()) {
+                if (part[j] == '\\') {
+                    j += 2;
+                    empty = false;
+                    continue;
+                }
+                if (part[j] == ')' && --open == 0) {
+                    ++j;
+                    break;
+                }
+                if (part[j] == '(' && (++open, j + 1 >= part.size() || part[j + 1] != '?'))
+                    return false;
+                empty = false;
+                ++j;
+            }
+            if (open > 0 || empty)
+                return false;
+            tokens.push_back(Token::Pattern);
+            i = j;
+        } else {
+            tokens.push_back(Token::Char);
+            ++i;
         }
     }
-    return false;
+    tokens.push_back(Token::End);
+
+    std::size_t at = 0;
+    const auto take = [&](Token type) {
+        if (at < tokens.size() && tokens[at] == type) {
+            ++at;
+            return true;
+        }
+        return false;
+    };
+    // Text: characters and escapes, up to an escape of nothing, which ends it.
+    const auto text = [&] {
+        while (take(Token::Char) || take(Token::Escaped)) {
+        }
+        take(Token::EscapedNothing);
+    };
+    bool segment = false;
+    while (at < tokens.size()) {
+        const bool character = take(Token::Char);
+        if (take(Token::Name) || take(Token::Pattern)) {
+            segment = true;
+            take(Token::Modifier);
+            continue;
+        }
+        if (character || take(Token::Escaped))
+            continue;
+        take(Token::EscapedNothing);
+        if (take(Token::Open)) {
+            text();
+            const bool name = take(Token::Name);
+            const bool pattern = take(Token::Pattern);
+            text();
+            if (!take(Token::Close))
+                return false;
+            segment = segment || name || pattern;
+            take(Token::Modifier);
+            continue;
+        }
+        if (!take(Token::End))
+            return false;
+    }
+    return segment;
 }
 
 // The value of a query's parameter as Vercel reads it: "+" a blank, %XX the byte.
@@ -249,16 +353,27 @@ std::string VercelDestinationProblem(std::string_view link)
     const std::size_t fragment = std::min(link.find('#'), link.size());
     const std::string_view beforeFragment = link.substr(0, fragment);
     const std::size_t query = std::min(beforeFragment.find('?'), beforeFragment.size());
-    const std::string_view address = beforeFragment.substr(0, query);
+    // url.parse() takes a backslash before the query for a slash.
+    std::string slashed(beforeFragment.substr(0, query));
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const std::string_view address = slashed;
     // After "scheme://": the authority, then the path.
     const std::size_t authority = address.find("//") + 2;
     const std::size_t path = std::min(address.find('/', authority), address.size());
     std::string_view host = address.substr(authority, path - authority);
     if (const std::size_t at = host.rfind('@'); at != std::string_view::npos)
         host.remove_prefix(at + 1);
-    // The host's name, without its port (an IPv6 address holds colons of its own).
-    host = host.substr(0, host.starts_with('[') ? host.find(']') : host.find(':'));
-    bool segment = HoldsVercelSegment(address.substr(path));
+    // The host's name, without its port, as Node.js's url.parse() gives it: an IPv6
+    // address without its brackets.
+    if (host.starts_with('['))
+        host = host.substr(1, host.find(']') - 1);
+    else
+        host = host.substr(0, host.find(':'));
+    // url.parse() percent-encodes the braces of a path, where they would make a group.
+    std::string pathname(address.substr(path));
+    std::replace_if(
+        pathname.begin(), pathname.end(), [](char c) { return c == '{' || c == '}'; }, '%');
+    bool segment = HoldsVercelSegment(pathname);
     std::string_view rest = beforeFragment.substr(query);
     while (!segment && !rest.empty()) {
         rest.remove_prefix(1); // "?" or "&"
@@ -331,11 +446,16 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
     // A line break in a name would end the rule and start another of the name's making.
     if (name.empty())
         return "the name is empty";
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-            return "the name holds a control character";
+    if (const std::optional<char32_t> c = BlankOrControlIn(name))
+        return *c < 32 || (*c >= 127 && *c <= 159)
+                   ? "the name holds a control character"
+                   : "the name holds a blank or other white space (" + CodePoint(*c)
+                         + "): some hosts end a name there, and a link to it "
+                           "breaks where it is copied";
     if (std::string problem = RulesOptionsProblem(options); !problem.empty())
         return problem;
+    if (TrimLink(rawLink).empty())
+        return "the link is empty";
     const std::string link = RuleLink(rawLink, options);
     if (!IsAbsoluteLink(link))
         return "a server sends a rule's link on as it stands only when it begins with http:// or https://; "
@@ -372,6 +492,9 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
                    "in a source it matches";
         if (link.ends_with('?') || link.find("?#") != std::string::npos)
             return "Netlify drops a \"?\" with nothing after it from a rule's link";
+        // Its local server stops for every later visitor on such a link.
+        if (std::string problem = LinkProblem(link); !problem.empty())
+            return "Netlify fails on a link that no browser opens: " + problem;
         // A query of "&" alone it takes for none, and puts the visitor's in its place.
         if (const std::size_t query = link.find('?'); query != std::string::npos) {
             const std::string_view rest = std::string_view(link).substr(query + 1);
@@ -406,6 +529,10 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
         // Its decoding of the path stops at a "%" that begins no escape.
         if (name.find('%') != std::string_view::npos)
             return "Firebase Hosting cannot match a name that holds \"%\"";
+        // It reads "/:word" of a destination as a part of the path to put in.
+        if (link.find("/:") != std::string::npos)
+            return "Firebase Hosting reads \"/:\" in a redirect's destination as a part of the path to put "
+                   "in, with no way to write it as it is";
         break;
     case RulesFormat::Vercel: {
         // A browser sends a "%" of a path as it stands, where it may also begin an escape.
@@ -415,8 +542,21 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
         if (const std::size_t length = std::max(VercelSource(name).size(), link.size()); length > longest)
             return "Vercel reads a redirect's source and destination of " + std::to_string(longest)
                    + " characters at most, and this rule's is " + std::to_string(length);
+        // It reads what follows a host no browser reads as a part of the path, and may
+        // refuse the whole file for it.
+        if (std::string problem = LinkProblem(link); !problem.empty())
+            return "Vercel cannot be trusted with a link that no browser opens: " + problem;
         if (std::string problem = VercelDestinationProblem(link); !problem.empty())
             return problem;
+        // Its router puts what the source matched where "$1" or "$name" stands.
+        for (std::size_t dollar = link.find('$'); dollar != std::string::npos;
+             dollar = link.find('$', dollar + 1)) {
+            const char next = dollar + 1 < link.size() ? link[dollar + 1] : '\0';
+            if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9')
+                || next == '_')
+                return "Vercel puts a part of the path it matched where \"$1\" or \"$name\" stands in a "
+                       "redirect's destination, with no way to write it as it is";
+        }
         break;
     }
     case RulesFormat::Cloudflare: {
@@ -426,9 +566,21 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
                    "to write them as they are";
         if (name.find('^') != std::string_view::npos)
             return "Cloudflare Pages matches no source that holds \"^\"";
+        if (link.starts_with("http://"))
+            return "Cloudflare Pages drops a rule whose link begins with http://; it sends visitors on to "
+                   "https:// links only";
+        // Browsers take a backslash there for a slash.
+        if (const std::size_t path = std::min(link.find_first_of("/\\?#", link.find("://") + 3), link.size());
+            path + 1 < link.size() && (link[path] == '/' || link[path] == '\\')
+            && (link[path + 1] == '/' || link[path + 1] == '\\'))
+            return "Cloudflare Pages makes one slash of the slashes that begin a link's path";
+        if (std::string problem = LinkProblem(link); !problem.empty())
+            return "Cloudflare Pages fails on a link that no browser opens: " + problem;
         // It sends the link without a "?" that ends it.
         if (link.ends_with('?') || link.find("?#") != std::string::npos)
             return "Cloudflare Pages drops a \"?\" with nothing after it from a rule's link";
+        if (link.ends_with('#'))
+            return "Cloudflare Pages drops a \"#\" with nothing after it from a rule's link";
         constexpr std::size_t longest = 1000;
         if (const std::size_t length = Rule(format, name, rawLink, options).size() - 1; length > longest)
             return "Cloudflare Pages reads redirects of " + std::to_string(longest)
@@ -499,9 +651,21 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
     case RulesFormat::Cloudflare: {
         // As Netlify's, without "!": Cloudflare applies every rule even where a file of the
         // name is there. It matches the path as browsers send it, byte for byte.
+        // A link with no path is given the "/" browsers give it: Cloudflare would put its
+        // own after the query or fragment.
+        std::string rooted = link;
+        // And a backslash before the query a slash, as browsers take it: Cloudflare reads
+        // it as it stands.
+        std::replace(rooted.begin(),
+                     rooted.begin() + std::ptrdiff_t(std::min(rooted.find_first_of("?#"), rooted.size())),
+                     '\\', '/');
+        if (const std::size_t path =
+                std::min(rooted.find_first_of("/?#", rooted.find("://") + 3), rooted.size());
+            path == rooted.size() || rooted[path] != '/')
+            rooted.insert(path, 1, '/');
         std::string rule(1, '/');
         rule += BrowserPath(name);
-        return rule + ' ' + BlanksEncoded(link) + ' ' + status + '\n';
+        return rule + ' ' + BlanksEncoded(rooted) + ' ' + status + '\n';
     }
     }
     return {};

@@ -103,6 +103,8 @@ private slots:
     void taggedLink();
     void forwardPages();
     void ruleProblem_data();
+    void ruleNameProblem_data();
+    void ruleNameProblem();
     void ruleProblem();
     void optionsProblem_data();
     void optionsProblem();
@@ -464,6 +466,33 @@ void tst_Engine::linkProblem_data()
     QTest::newRow("no-break space in the host") << "http://a\xC2\xA0"
                                                    "example.com/"_ba
                                                 << "the link's host holds a blank"_ba;
+    // What a browser's URL parser refuses, so that the link leads nowhere at all.
+    QTest::newRow("the highest port") << "https://a.example:65535/"_ba
+                                      << ""_ba;
+    QTest::newRow("a port over 65535") << "https://a.example:99999/x"_ba
+                                       << "the link's port is over 65535"_ba;
+    QTest::newRow("a long port") << "https://a.example:0000000080/x"_ba
+                                 << ""_ba;
+    QTest::newRow("a port of letters") << "https://a.example:8o/x"_ba
+                                       << "the link's port is not a number"_ba;
+    QTest::newRow("an empty port") << "https://a.example:/x"_ba
+                                   << ""_ba;
+    QTest::newRow("an IPv6 host, a port over 65535") << "http://[::1]:70000/"_ba
+                                                     << "the link's port is over 65535"_ba;
+    QTest::newRow("an encoded letter in the host") << "https://%61.example/"_ba
+                                                   << ""_ba;
+    QTest::newRow("an encoded @ in the host") << "https://shop.example%40evil.example/"_ba
+                                              << "the link's host holds \"@\""_ba;
+    QTest::newRow("an encoded # in the host") << "https://evil.example%23.shop.example/"_ba
+                                              << "the link's host holds \"#\""_ba;
+    QTest::newRow("a percent sign in the host") << "https://a%zz.example/"_ba
+                                                << "the link's host holds \"%\""_ba;
+    QTest::newRow("an encoded control in the host") << "https://a%01.example/"_ba
+                                                    << "the link's host holds a control character"_ba;
+    QTest::newRow("a caret in the host") << "https://a^b.example/"_ba
+                                         << "the link's host holds \"^\""_ba;
+    QTest::newRow("an IPv6 address not closed") << "https://[::1/x"_ba
+                                                << "the link's IPv6 address has no closing"_ba;
 }
 
 void tst_Engine::linkProblem()
@@ -716,6 +745,56 @@ void tst_Engine::ruleProblem_data()
         QTest::addRow("%s, a scheme in capitals", format)
             << QByteArray(format) << "HTTPS://shop.example/x"_ba << 0 << QByteArray() << QByteArray();
     }
+}
+
+void tst_Engine::ruleNameProblem_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("plain") << "go-42_x.y"_ba << QByteArray();
+    QTest::newRow("an accent") << "caf\xC3\xA9"_ba << QByteArray();
+    QTest::newRow("a blank") << "a b"_ba
+                             << "the name holds a blank or other white space (U+0020)"_ba;
+    QTest::newRow("a tab") << "a\tb"_ba
+                           << "the name holds a control character"_ba;
+    QTest::newRow("a no-break space") << "a\xC2\xA0"
+                                         "b"_ba
+                                      << "the name holds a blank or other white space (U+00A0)"_ba;
+    QTest::newRow("a next line") << "a\xC2\x85"
+                                    "b"_ba
+                                 << "the name holds a control character"_ba;
+    QTest::newRow("an ogham space") << "a\xE1\x9A\x80"_ba
+                                    << "the name holds a blank or other white space (U+1680)"_ba;
+    QTest::newRow("an em space") << "a\xE2\x80\x83"_ba
+                                 << "the name holds a blank or other white space (U+2003)"_ba;
+    QTest::newRow("a line separator") << "a\xE2\x80\xA8"_ba
+                                      << "the name holds a blank or other white space (U+2028)"_ba;
+    QTest::newRow("an ideographic space") << "\xE3\x80\x80"
+                                             "a"_ba
+                                          << "the name holds a blank or other white space (U+3000)"_ba;
+    QTest::newRow("a byte order mark") << "\xEF\xBB\xBF"
+                                          "a"_ba
+                                       << "the name holds a blank or other white space (U+FEFF)"_ba;
+    QTest::newRow("a zero width space, which is no white space") << "a\xE2\x80\x8B"
+                                                                    "b"_ba
+                                                                 << QByteArray();
+}
+
+void tst_Engine::ruleNameProblem()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, problem);
+    // One rule for names in every format.
+    for (const brevasto::RulesKind &kind : brevasto::RulesKinds) {
+        const std::string found = brevasto::RuleProblem(kind.format, name.toStdString(),
+                                                        "https://shop.example/x", {}, "example.com/");
+        QVERIFY2(QByteArray::fromStdString(found).startsWith(problem) && found.empty() == problem.isEmpty(),
+                 (std::string(kind.name) + ": " + found).c_str());
+    }
+    // And an empty link is said to be one, whatever the format.
+    for (const brevasto::RulesKind &kind : brevasto::RulesKinds)
+        QCOMPARE(brevasto::RuleProblem(kind.format, "go", " \t", {}, "example.com/"),
+                 std::string("the link is empty"));
 }
 
 void tst_Engine::ruleProblem()

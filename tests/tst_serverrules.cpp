@@ -7,9 +7,11 @@
 // documented syntax.
 
 #include "ApacheServer.h"
+#include "BatchRows.h"
 #include "CaddyServer.h"
 #include "Files.h"
 #include "FirebaseServer.h"
+#include "HostileLinks.h"
 #include "HttpGet.h"
 #include "Needs.h"
 #include "NetlifyServer.h"
@@ -44,15 +46,25 @@ const struct
     {"quotes and backslashes", "quotes", "https://shop.example/a\"b\\c'd?e=\"\\\\\"", 308, {},
      "https://shop.example/a\"b\\c'd?e=\"\\\\\"", "firebase", "https://shop.example/a%22b\\c'd?e=%22\\\\%22"},
     {"what the servers would expand", "expand", "https://shop.example/$1/%1/${x}/%{HTTP_HOST}?y=$z&w=${", 303, {},
-     "https://shop.example/$1/%1/${x}/%{HTTP_HOST}?y=$z&w=${", "nginx firebase cloudflare-bulk"},
+     "https://shop.example/$1/%1/${x}/%{HTTP_HOST}?y=$z&w=${", "nginx firebase cloudflare-bulk vercel"},
+    // Vercel's router puts what its source matched in place of these.
+    {"$1 and $name for Vercel", "dollars", "https://shop.example/p?x=$1&y=$name&z=$", 0, {},
+     "https://shop.example/p?x=$1&y=$name&z=$", "nginx vercel"},
     // Blanks go as %20 into Apache's rule, as browsers send them anyway.
     {"blanks", "blanks", "  https://shop.example/a b?q=c  d \t", 0, {}, "https://shop.example/a b?q=c  d", "",
      "https://shop.example/a%20b?q=c%20%20d"},
     {"non-ASCII", "accents", "https://shop.example/gr\xC3\xB6\xC3\x9F" "e?q=\xC3\xA9", 0, {},
      "https://shop.example/gr%C3%B6%C3%9Fe?q=%C3%A9"},
     // Netlify's sources end at a blank, and hold no "?", "#" or "%" it matches.
+    // Netlify ends a name at any white space (and took "a" for the name of a row "a b"
+    // that stood before it): names hold none, in any format.
     {"a name with a blank and an accent", "my caf\xC3\xA9", "https://shop.example/cafe", 0, {},
-     "https://shop.example/cafe", "netlify"},
+     "https://shop.example/cafe", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"a name with a no-break space", "a\xC2\xA0" "b", "https://evil.example/nbsp", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"a name with an ideographic space", "a\xE3\x80\x80" "b", "https://evil.example/ideographic", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"a name with a byte order mark", "a\xEF\xBB\xBF" "b", "https://evil.example/bom", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"a name with a next line", "a\xC2\x85" "b", "https://evil.example/nel", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
+    {"the shorter name", "a", "https://good.example/a", 0, {}, "https://good.example/a"},
     {"a name with an accent", "caf\xC3\xA9", "https://shop.example/cafe", 0, {}, "https://shop.example/cafe"},
     {"a name of regular expression characters", "a.b(c)+[d]^{2}$", "https://shop.example/regex", 0, {},
      "https://shop.example/regex", "cloudflare"},
@@ -60,7 +72,7 @@ const struct
      "https://shop.example/regex2"},
     // Firebase Hosting's decoding of the path fails at a "%" that begins no escape, and
     // Vercel's patterns match the path a browser sends, where "%" may begin one.
-    {"a name with quotes and a percent sign", "say \"100%\" 'now'", "https://shop.example/quotes", 0, {},
+    {"a name with quotes and a percent sign", "say\"100%\"'now'", "https://shop.example/quotes", 0, {},
      "https://shop.example/quotes", "firebase vercel netlify"},
     {"tags", "tagged", "https://shop.example/p?tag=old#top", 0, {"tag", "me-21", "utm_source", "news letter"},
      "https://shop.example/p?tag=me-21&utm_source=news%20letter#top"},
@@ -84,7 +96,7 @@ const struct
     // Caddy reads "{$" as an environment variable wherever it stands, and its quotes
     // cannot hold a link with both of these.
     {"an environment variable for Caddy", "env", "https://shop.example/{$HOME}", 0, {},
-     "https://shop.example/{$HOME}", "nginx caddy"},
+     "https://shop.example/{$HOME}", "nginx caddy vercel"},
     {"a backtick", "tick", "https://shop.example/a`b?c=\"d\"", 0, {}, "https://shop.example/a`b?c=\"d\"", "", "https://shop.example/a`b?c=%22d%22"},
     {"a backtick and a backslash", "tick2", "https://shop.example/a`b\\", 0, {}, "https://shop.example/a`b\\", "caddy"},
     // Cloudflare Pages reads "*" as a splat and ":" as a placeholder, with no escape.
@@ -96,6 +108,36 @@ const struct
     {"an encoded parameter in a query value", "colon2", "https://shop.example/?t=10%3A30", 0, {},
      "https://shop.example/?t=10%3A30", "vercel"},
     {"a group in the path", "group", "https://shop.example/a(b)", 0, {}, "https://shop.example/a(b)", "vercel"},
+    // Firebase reads "/:word" of a destination as a segment, and then matches nothing.
+    {"a parameter after a slash", "slashcolon", "https://shop.example/p/:id/x", 0, {},
+     "https://shop.example/p/:id/x", "vercel firebase"},
+    // What path-to-regexp cannot read, Vercel lets be.
+    {"an open parenthesis in a query", "paren", "https://shop.example/?x=(", 0, {}, "https://shop.example/?x=("},
+    {"an encoded open parenthesis", "paren2", "https://shop.example/?x=%28", 0, {}, "https://shop.example/?x=%28"},
+    {"a group in a query", "paren3", "https://shop.example/?x=(1)", 0, {}, "https://shop.example/?x=(1)", "vercel"},
+    {"an IPv6 host", "ipv6", "https://[2001:db8::1]/p", 0, {}, "https://[2001:db8::1]/p"},
+    {"an IPv6 host with a port", "ipv6b", "https://[::ffff:127.0.0.1]:8443/p", 0, {},
+     "https://[::ffff:127.0.0.1]:8443/p"},
+    // Cloudflare Pages drops a rule to http://, and puts a "/" of its own after the query of
+    // a link without a path: the link gets the "/" a browser gives it.
+    {"an http:// link", "httplink", "http://shop.example/x", 0, {}, "http://shop.example/x", "cloudflare"},
+    {"no path, a query", "noquery", "https://shop.example?x=1", 0, {}, "https://shop.example?x=1"},
+    {"no path, a fragment", "nofragment", "https://shop.example#f", 0, {}, "https://shop.example#f"},
+    {"no path at all", "nopath", "https://shop.example", 0, {}, "https://shop.example"},
+    {"a path of two slashes", "twoslashes", "https://shop.example//double", 0, {}, "https://shop.example//double",
+     "cloudflare"},
+    // Caddy sent a backslash it was given before "}": "}" begins no placeholder.
+    {"a closing brace", "x}", "https://shop.example/x}", 0, {}, "https://shop.example/x}"},
+    {"brackets in a name", "[x", "https://shop.example/bracket", 0, {}, "https://shop.example/bracket"},
+    {"a range in a name", "[z-a]", "https://shop.example/range", 0, {}, "https://shop.example/range"},
+    // No browser opens these; Netlify's server stopped for good on them, Cloudflare's
+    // answered 502, and Vercel read what follows such a host as a path.
+    {"a port over 65535", "bigport", "https://shop.example:99999/x", 0, {}, "https://shop.example:99999/x",
+     "netlify cloudflare vercel"},
+    {"an encoded @ in the host", "hostat", "https://shop.example%40evil.example/", 0, {},
+     "https://shop.example%40evil.example/", "netlify cloudflare vercel"},
+    {"an encoded # in the host", "hosthash", "https://evil.example%23.shop.example/", 0, {},
+     "https://evil.example%23.shop.example/", "netlify cloudflare vercel"},
     {"a colon alone and a port", "port", "https://shop.example:8443/p?t=10:&u=:", 0, {},
      "https://shop.example:8443/p?t=10:&u=:"},
     // A pattern's end after it would make "{$" of it, which Caddy reads as a variable.
@@ -170,6 +212,22 @@ QByteArray EmulatorLocation(const QByteArray &link, const QByteArray &visitorQue
 
 const QString Tools = QStringLiteral(BREVASTO_NPM_TOOLS);
 
+// The generated rows: the same in every run, unless BREVASTO_CORPUS_SEED names another
+// seed (scripts/fuzz.sh does, with more rows).
+unsigned CorpusSeed()
+{
+    bool number = false;
+    const unsigned seed = qEnvironmentVariable("BREVASTO_CORPUS_SEED").toUInt(&number);
+    return number ? seed : 20261213;
+}
+
+int CorpusRows()
+{
+    bool number = false;
+    const int rows = qEnvironmentVariableIntValue("BREVASTO_CORPUS_ROWS", &number);
+    return number ? rows : 150;
+}
+
 } // namespace
 
 // A server that is not installed is a need (a skip in a developer's run); Node.js tools
@@ -196,8 +254,14 @@ private slots:
     void vercelRoutes();
     void failureReason_data();
     void failureReason();
+    void hostileCorpus_data();
+    void hostileCorpus();
 
 private:
+    // What a browser lands on, each line compared by Node.js's URL (the WHATWG parser):
+    // "ok", or what it landed on instead.
+    QByteArrayList landings(const QByteArrayList &lines);
+
     quint16 port(const QString &server) const
     {
         if (server == u"htaccess"_s)
@@ -230,6 +294,9 @@ private:
     QHash<QString, QString> m_failures;     // why a server does not run, by format
     QString m_toolsMismatch;                // why the Node.js tools cannot run on their Node.js
     QHash<QString, QByteArrayList> m_lines; // the lines of each _redirects file, by row
+    std::vector<HostileLink> m_corpus;
+    QHash<QString, QList<int>> m_corpusWritten; // by format: the generated rows it carries
+    QHash<QString, int> m_corpusRefused;
 };
 
 void tst_ServerRules::initTestCase()
@@ -259,6 +326,23 @@ void tst_ServerRules::initTestCase()
             if (lines)
                 m_lines[format] += rule;
         }
+        // Then the generated rows, each written where the format can carry it.
+        if (m_corpus.empty())
+            m_corpus = HostileLinks(CorpusSeed(), CorpusRows());
+        for (int row = 0; row < int(m_corpus.size()); ++row) {
+            const HostileLink &hostile = m_corpus[std::size_t(row)];
+            // As --batch judges a row: what the format can carry, then what a name may be.
+            if (!brevasto::RuleProblem(kind.format, View(hostile.name), View(hostile.link), {}, Site).empty()
+                || !brevasto::NameProblem(hostile.name, {}).isEmpty()) {
+                ++m_corpusRefused[format];
+                continue;
+            }
+            if (text.size() > qsizetype(kind.head.size()))
+                text += QByteArray(kind.separator.data(), qsizetype(kind.separator.size()));
+            text += QByteArray::fromStdString(
+                brevasto::Rule(kind.format, View(hostile.name), View(hostile.link), {}, Site));
+            m_corpusWritten[format] += row;
+        }
         text += QByteArray(kind.tail.data(), qsizetype(kind.tail.size()));
         const QString folder = lines ? m_root.filePath(format) : m_root.path();
         QVERIFY(QDir().mkpath(folder));
@@ -278,7 +362,7 @@ void tst_ServerRules::initTestCase()
         node.start(ToolsNode(Tools),
                    {u"-e"_s,
                     u"for (const l of require('fs').readFileSync(0, 'latin1').split('\\n').slice(0, -1)) "
-                    "console.log(new URL(l).href)"_s});
+                    "{ try { console.log(new URL(l).href) } catch { console.log('') } }"_s});
         for (const auto &row : Rows)
             node.write(row.location + '\n');
         node.closeWriteChannel();
@@ -411,7 +495,21 @@ void tst_ServerRules::redirectLines()
     QCOMPARE(fields.size(), 3);
     QVERIFY(fields[0].startsWith('/') && !fields[0].contains(':') && !fields[0].contains('*'));
     QCOMPARE(QByteArray::fromPercentEncoding(fields[0].mid(1)), Rows[row].name);
-    QCOMPARE(fields[1], QByteArray(Rows[row].location).replace(' ', "%20"));
+    QByteArray location = QByteArray(Rows[row].location).replace(' ', "%20");
+    // Cloudflare's link is given the path "/" a browser gives a link without one, and its
+    // backslashes before the query are written as the slashes a browser takes them for.
+    if (format == u"cloudflare"_s) {
+        for (qsizetype i = 0; i < location.size() && location[i] != '?' && location[i] != '#'; ++i)
+            if (location[i] == '\\')
+                location[i] = '/';
+    }
+    const qsizetype authority = location.indexOf("://") + 3;
+    qsizetype path = authority;
+    while (path < location.size() && !QByteArrayView("/?#").contains(location[path]))
+        ++path;
+    if (format == u"cloudflare"_s && (path == location.size() || location[path] != '/'))
+        location.insert(path, '/');
+    QCOMPARE(fields[1], location);
     QCOMPARE(fields[2], QByteArray::number(Rows[row].status ? Rows[row].status : 302)
                             + (format == u"netlify"_s ? "!" : ""));
 }
@@ -482,6 +580,146 @@ void tst_ServerRules::failureReason()
     QFETCH(QString, output);
     QFETCH(QString, reason);
     QCOMPARE(LoopbackServer::WhatFailed(output), reason);
+}
+
+QByteArrayList tst_ServerRules::landings(const QByteArrayList &lines)
+{
+    // Each line: the Location (encodeURI'd by Firebase's emulator, "firebase" then), the
+    // address asked, and the link as the publisher gave it. A browser opens the link as
+    // Node.js's URL parses it, and follows the Location against the address it asked.
+    QProcess node;
+    node.start(ToolsNode(Tools), {u"-e"_s, uR"(
+const lines = require('fs').readFileSync(0, 'utf8').split('\n').slice(0, -1);
+for (const line of lines) {
+  let [mode, location, asked, link] = line.split('\t').map((f) => Buffer.from(f, 'base64').toString('latin1'));
+  link = Buffer.from(link, 'latin1').toString('utf8');
+  if (mode === 'firebase') {
+    // Its emulator sends encodeURI() of the destination, with "&" after a query.
+    location = decodeURI(location);
+    if (location.includes('?') && location.endsWith('&')) location = location.slice(0, -1);
+  }
+  let want = null, got = null;
+  try { want = new URL(link).href; } catch {}
+  try { got = new URL(location, asked).href; } catch {}
+  console.log(want === null ? 'nowhere' : got === want ? 'ok' : 'lands on ' + got + ' for ' + want);
+}
+)"_s});
+    for (const QByteArray &line : lines)
+        node.write(line + '\n');
+    node.closeWriteChannel();
+    if (!node.waitForFinished(60000))
+        return {"node did not finish"};
+    QByteArrayList answers = node.readAllStandardOutput().split('\n');
+    answers.removeLast();
+    return answers;
+}
+
+void tst_ServerRules::hostileCorpus_data()
+{
+    QTest::addColumn<QString>("server");
+    for (const char *server : {"htaccess", "nginx", "caddy", "firebase", "cloudflare", "netlify", "vercel"})
+        QTest::newRow(server) << QString::fromLatin1(server);
+}
+
+void tst_ServerRules::hostileCorpus()
+{
+    // Every generated row is either refused for the format, or lands exactly where the
+    // link itself does when a browser asks for its name as a browser sends it; and the
+    // paths a rule must not take (another case, a trailing slash where the host has no
+    // rule of its own for it, a path below, the page's name, a prefix, a suffix) get no
+    // redirect.
+    QFETCH(QString, server);
+    const bool vercel = server == u"vercel"_s;
+    if (vercel) {
+        m_failures[server] =
+            ToolsInstalled(Tools) && QFileInfo::exists(Tools + u"/node_modules/@vercel/routing-utils"_s)
+                ? QString()
+                : ToolsMissing();
+    }
+    BREVASTO_NEEDS_SERVER(server);
+    const QList<int> written = m_corpusWritten.value(server);
+    qInfo("%s: %lld written, %d refused, of %d", qPrintable(server), static_cast<long long>(written.size()),
+          m_corpusRefused.value(server), int(m_corpus.size()));
+    QVERIFY(!written.isEmpty());
+
+    const auto base64 = [](const QByteArray &bytes) { return bytes.toBase64(); };
+    const auto nearMisses = [&](const QByteArray &name) {
+        QByteArrayList paths{"/extra", ".php"};
+        QByteArrayList misses{name + "/extra", name + ".php", 'x' + name, name + 'x'};
+        // Netlify, Cloudflare and Firebase take "/NAME/" for "/NAME" by their own design.
+        if (server == u"htaccess"_s || server == u"nginx"_s || server == u"caddy"_s || vercel)
+            misses += name + '/';
+        if (const QByteArray other = name.toUpper() != name ? name.toUpper() : name.toLower(); other != name)
+            misses += other;
+        return misses;
+    };
+
+    QStringList faults;
+    QByteArrayList lines;
+    QList<int> asked;
+    QByteArray vercelInput;
+    for (const int row : written) {
+        const HostileLink &hostile = m_corpus[std::size_t(row)];
+        vercelInput += "name\t" + hostile.name + '\n';
+        for (const QByteArray &miss : nearMisses(hostile.name))
+            vercelInput += "path\t" + BrowserPath(miss) + '\n';
+    }
+    QByteArrayList vercelAnswers;
+    if (vercel) {
+        QProcess process;
+        process.start(ToolsNode(Tools), {Tools + u"/vercel-routes.js"_s, m_root.filePath(u"vercel.json"_s)});
+        process.write(vercelInput);
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        vercelAnswers = process.readAllStandardOutput().split('\n');
+    }
+    qsizetype answer = 0;
+    for (const int row : written) {
+        const HostileLink &hostile = m_corpus[std::size_t(row)];
+        const QByteArray path = BrowserPath(hostile.name);
+        const QByteArray shown =
+            "row " + QByteArray::number(row) + " (" + hostile.name + " -> " + hostile.link + ")";
+        int status = 0;
+        QByteArray location;
+        if (vercel) {
+            const QByteArrayList fields = vercelAnswers.value(answer++).split('\t');
+            status = fields.value(0).toInt();
+            location = fields.value(1);
+        } else {
+            const Response response = Get(port(server), path);
+            status = response.status;
+            location = response.locations.value(0);
+        }
+        if (status != 302) {
+            faults += QString::fromUtf8(shown + ": status " + QByteArray::number(status));
+        } else {
+            lines += base64(server == u"firebase"_s ? "firebase" : "plain") + '\t' + base64(location) + '\t'
+                     + base64("http://127.0.0.1:" + QByteArray::number(port(server)) + path) + '\t'
+                     + base64(hostile.link);
+            asked += row;
+        }
+        for (const QByteArray &miss : nearMisses(hostile.name)) {
+            const bool redirected = vercel ? vercelAnswers.value(answer++) != "none"
+                                           : Get(port(server), BrowserPath(miss)).status / 100 == 3;
+            if (redirected)
+                faults += QString::fromUtf8(shown + ": " + BrowserPath(miss) + " is redirected too");
+        }
+    }
+    const QByteArrayList landed = landings(lines);
+    QCOMPARE(landed.size(), asked.size());
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        // A link no browser opens leads nowhere, through the rule or not (and was warned of);
+        // Netlify's and Cloudflare's servers fail on one, and Vercel may refuse its file.
+        const bool failsTheServer = server == u"netlify"_s || server == u"cloudflare"_s || vercel;
+        if (landed[i] != "ok" && (landed[i] != "nowhere" || failsTheServer)) {
+            const HostileLink &hostile = m_corpus[std::size_t(asked[i])];
+            faults += QString::fromUtf8("row " + QByteArray::number(asked[i]) + " (" + hostile.name + " -> "
+                                        + hostile.link + "): " + landed[i]);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(u"%1 of %2 rows:\n"_s.arg(faults.size()).arg(written.size())
+                                          + faults.mid(0, 25).join(u'\n')));
 }
 
 BREVASTO_GUILESS_TEST_MAIN(tst_ServerRules)
