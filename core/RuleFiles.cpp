@@ -441,9 +441,13 @@ QList<Word> CaddyWords(const QByteArray &line, int number)
     return words;
 }
 
-// What Caddy makes of "\{" and "\}" in an imported file: braces.
+// What each of Caddy's readings of an imported file (the import, then the answer) makes
+// of a text: where it holds a "{", "\{" and "\}" are braces; a text without one it leaves
+// as it stands, backslashes and all.
 QByteArray CaddyBraces(const QByteArray &text)
 {
+    if (!text.contains('{'))
+        return text;
     QByteArray plain;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '{' || text[i + 1] == '}'))

@@ -508,6 +508,11 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
         if (link.find("{$") != std::string::npos)
             return "Caddy reads \"{$\" in its file as an environment variable and has no way to write it as "
                    "it is";
+        // Where a text holds "{", each of Caddy's two readings takes "\{" and "\}" for braces;
+        // a backslash of the link's own before a brace would be lost.
+        if (link.find('{') != std::string::npos
+            && (link.find("\\{") != std::string::npos || link.find("\\}") != std::string::npos))
+            return "Caddy has no way to write a backslash before a brace in a link that holds \"{\"";
         if (link.find('`') != std::string::npos && link.find('\\') != std::string::npos)
             return "Caddy has no way to write a link that holds both a backtick and a backslash";
         break;

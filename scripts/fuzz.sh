@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for
 # FUZZ_SECONDS (60 by default), starting from its seeds in tests/fuzz/corpus/. A crash,
-# a broken invariant, a hang of 5 s or 2 GB of memory fails.
+# a broken invariant, a hang of 5 s or 2 GB of memory fails. Then the real servers get
+# CORPUS_ROWS (1000) generated hostile rows from a new seed (CORPUS_SEED, the time by
+# default; a fixed one under CI, which must give the same answer every time), each of
+# which must land exactly or be refused; the seed is printed to repeat a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,4 +44,14 @@ for target in replace page rules csv import; do
         failed=1
     fi
 done
+
+# The servers' own run, with rows from a seed CI does not try.
+if [ -n "${CI:-}" ]; then seed=${CORPUS_SEED:-7}; else seed=${CORPUS_SEED:-$(date +%s)}; fi
+echo "tst_serverrules hostileCorpus, ${CORPUS_ROWS:-1000} rows from seed $seed"
+if ! BREVASTO_CORPUS_SEED="$seed" BREVASTO_CORPUS_ROWS="${CORPUS_ROWS:-1000}" QT_QPA_PLATFORM=offscreen \
+    build/tests/tst_serverrules hostileCorpus >"$work/corpus.log" 2>&1; then
+    echo "the hostile corpus of seed $seed failed:" >&2
+    grep -vE '^PASS' "$work/corpus.log" | head -60 >&2
+    failed=1
+fi
 exit "$failed"

@@ -128,6 +128,10 @@ const struct
      "cloudflare"},
     // Caddy sent a backslash it was given before "}": "}" begins no placeholder.
     {"a closing brace", "x}", "https://shop.example/x}", 0, {}, "https://shop.example/x}"},
+    // Caddy reads "\}" as "}" only in a text that holds "{".
+    {"a backslash before a closing brace", "bs}", "https://shop.example/x\\}", 0, {}, "https://shop.example/x\\}"},
+    {"a backslash before a brace, and a brace", "bs{", "https://shop.example/{a\\}", 0, {},
+     "https://shop.example/{a\\}", "caddy"},
     {"brackets in a name", "[x", "https://shop.example/bracket", 0, {}, "https://shop.example/bracket"},
     {"a range in a name", "[z-a]", "https://shop.example/range", 0, {}, "https://shop.example/range"},
     // No browser opens these; Netlify's server stopped for good on them, Cloudflare's
@@ -675,6 +679,7 @@ void tst_ServerRules::hostileCorpus()
         vercelAnswers = process.readAllStandardOutput().split('\n');
     }
     qsizetype answer = 0;
+    QByteArray lastAsked = "nothing";
     for (const int row : written) {
         const HostileLink &hostile = m_corpus[std::size_t(row)];
         const QByteArray path = BrowserPath(hostile.name);
@@ -688,8 +693,16 @@ void tst_ServerRules::hostileCorpus()
             location = fields.value(1);
         } else {
             const Response response = Get(port(server), path);
+            lastAsked += ' ' + path;
+            lastAsked = lastAsked.right(300);
             status = response.status;
             location = response.locations.value(0);
+        }
+        if (status == 0) {
+            // A server that stopped answering answers nothing after: each request would
+            // only wait its time out.
+            faults += QString::fromUtf8(shown + ": no answer; the server stopped after " + lastAsked);
+            break;
         }
         if (status != 302) {
             faults += QString::fromUtf8(shown + ": status " + QByteArray::number(status));
@@ -700,6 +713,8 @@ void tst_ServerRules::hostileCorpus()
             asked += row;
         }
         for (const QByteArray &miss : nearMisses(hostile.name)) {
+            if (!vercel)
+                lastAsked = (lastAsked + ' ' + BrowserPath(miss)).right(300);
             const bool redirected = vercel ? vercelAnswers.value(answer++) != "none"
                                            : Get(port(server), BrowserPath(miss)).status / 100 == 3;
             if (redirected)

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -72,7 +73,10 @@ protected:
             const quint16 port = finder.serverPort();
             finder.close();
 
+            // To a file, not a pipe: a server that logs every request would stop when the
+            // pipe is full, while a test asks it one request after another without reading.
             m_process.setProcessChannelMode(QProcess::MergedChannels);
+            m_process.setStandardOutputFile(outputPath());
             m_process.setProcessEnvironment(environment);
             m_process.setWorkingDirectory(m_workingDirectory);
             brevasto::test::StartInOwnGroup(m_process, program, arguments(port));
@@ -87,7 +91,9 @@ protected:
             }
             stop();
         }
-        const QString said = QString::fromLocal8Bit(m_process.readAll()).trimmed();
+        QFile output(outputPath());
+        const QString said =
+            output.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(output.readAll()).trimmed() : QString();
         const QString name = QFileInfo(program).fileName();
         if (said.isEmpty())
             return QStringLiteral("%1 did not listen within %2 s").arg(name).arg(m_startMs / 1000);
@@ -95,6 +101,8 @@ protected:
     }
 
 private:
+    QString outputPath() const { return m_output.filePath(QStringLiteral("output.log")); }
+
     static bool listening(quint16 port)
     {
         QTcpSocket probe;
@@ -103,6 +111,7 @@ private:
     }
 
     QProcess m_process;
+    QTemporaryDir m_output; // where the server's output goes
     quint16 m_port = 0;
 
 protected:
