@@ -101,7 +101,9 @@ constexpr OwnOption Options[] = {
     {"site", nullptr, "URL", nullptr,
      "With --batch, where the pages or rules are published, such as https://example.com/go/: a "
      "row whose link leads to another row's address is a chain (a warning), one that comes "
-     "back to itself a loop (refused)."},
+     "back to itself a loop (refused). A rules file at the site's root matches its folder "
+     "before each name. With --import, the names are the paths under its folder, and a file "
+     "of several hosts gives its host's."},
     {"flatten", nullptr, nullptr, nullptr,
      "With --site, write a chain's rows with the link where the chain ends."},
 };
@@ -246,7 +248,14 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
             return usage(
                 QStringLiteral("the name of %1 does not tell its rules format: give --from FORMAT (%2)")
                     .arg(path, Names(RulesKinds)));
-        return std::make_unique<ImportCommand>(path, *kind);
+        QUrl site;
+        if (isSet("site")) {
+            QString problem;
+            site = SiteChains::readSite(Bytes(value("site")), problem);
+            if (!problem.isEmpty())
+                return usage(problem);
+        }
+        return std::make_unique<ImportCommand>(path, *kind, site);
     }
     if (isSet("from"))
         return usage(QStringLiteral("--from goes with --import FILE"));

@@ -1,6 +1,7 @@
 #include "ImportCommand.h"
 
 #include "RuleFiles.h"
+#include "SiteChains.h"
 
 #include <QFile>
 
@@ -15,9 +16,10 @@ QByteArray CsvField(const QByteArray &field)
 
 } // namespace
 
-ImportCommand::ImportCommand(const QString &path, const RulesKind &kind)
+ImportCommand::ImportCommand(const QString &path, const RulesKind &kind, const QUrl &site)
     : m_path(path)
     , m_kind(kind)
+    , m_site(site)
 {}
 
 int ImportCommand::execute(const Console &console)
@@ -28,11 +30,14 @@ int ImportCommand::execute(const Console &console)
         return Failure;
     }
     // Rules files are read whole: hosts read them so, and none is large.
-    const ReadRules read = ReadRulesFile(m_kind.format, file.readAll());
+    ReadRules read = ReadRulesFile(m_kind.format, file.readAll());
     if (!read.error.isEmpty()) {
         console.complain(QStringLiteral("%1: %2").arg(m_path, read.error));
         return Failure;
     }
+    // Names as --batch with --site writes them again.
+    KeepUnderSite(read, m_kind.format, SiteChains::hostAndFolder(m_site));
+    const QList<SkippedPart> &skipped = read.skipped;
     QByteArray csv = "name,link,status\n";
     for (const ReadRule &rule : read.rules)
         csv += CsvField(rule.name) + ',' + CsvField(rule.link) + ',' + QByteArray::number(rule.status) + '\n';
@@ -41,10 +46,10 @@ int ImportCommand::execute(const Console &console)
         console.complain(QStringLiteral("could not write the rows to standard output"));
         return Failure;
     }
-    for (const SkippedPart &part : read.skipped)
+    for (const SkippedPart &part : skipped)
         console.complain(QStringLiteral("%1:%2: left out: %3").arg(m_path).arg(part.line).arg(part.why));
     // Rows written, yet not every redirect of the file is in them.
-    return read.skipped.isEmpty() ? Success : Failure;
+    return skipped.isEmpty() ? Success : Failure;
 }
 
 } // namespace brevasto

@@ -3,20 +3,24 @@
 #include "Command.h"
 #include "Rules.h"
 
+#include <QUrl>
+
 namespace brevasto {
 
-// --import FILE [--from FORMAT]: the exact-path redirects of a rules file as CSV rows
-// name,link,status on standard output, for --batch; what is no such redirect on standard
-// error, with its line.
+// --import FILE [--from FORMAT] [--site URL]: the exact-path redirects of a rules file as
+// CSV rows name,link,status on standard output, for --batch; what is no such redirect on
+// standard error, with its line. With a site, the names are the paths under its folder,
+// as --batch with the same site writes them again.
 class ImportCommand : public Command
 {
 public:
-    ImportCommand(const QString &path, const RulesKind &kind);
+    ImportCommand(const QString &path, const RulesKind &kind, const QUrl &site = {});
     int execute(const Console &console) override;
 
 private:
     QString m_path;
     const RulesKind &m_kind;
+    QUrl m_site;
 };
 
 } // namespace brevasto

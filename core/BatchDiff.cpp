@@ -57,7 +57,9 @@ bool BatchDiff::begin(QString &error)
         error = QStringLiteral("cannot read %1: %2").arg(m_rulesPath, file.errorString());
         return false;
     }
-    const ReadRules read = ReadRulesFile(m_rules->format, file.readAll());
+    ReadRules read = ReadRulesFile(m_rules->format, file.readAll());
+    // Its names as the rows give them: under the site's folder.
+    KeepUnderSite(read, m_rules->format, m_site);
     if (!read.error.isEmpty()) {
         error = QStringLiteral("%1: %2").arg(m_rulesPath, read.error);
         return false;
@@ -86,7 +88,8 @@ void BatchDiff::row(const BatchRow &row)
                                 + QByteArray::fromStdString(Rule(m_rules->format, View(row.name),
                                                                  View(row.link), row.options, m_site))
                                 + QByteArray(m_rules->tail.data(), qsizetype(m_rules->tail.size()));
-        const ReadRules read = ReadRulesFile(m_rules->format, text);
+        ReadRules read = ReadRulesFile(m_rules->format, text);
+        KeepUnderSite(read, m_rules->format, m_site);
         const ReadRule now = read.rules.value(0);
         const auto old = m_old.constFind(row.name);
         if (old == m_old.cend()) {

@@ -202,7 +202,7 @@ BatchOutcome BatchJob::go(BatchOutput *output)
     // What a row comes to, in either reading: its own verdict, with the link it is written
     // with, then what stands where its page would go.
     const auto judge = [&](BatchRow &row, int earlierLine, const SiteChains *chains, Target &target) {
-        const RowVerdict verdict = JudgeRow(row, earlierLine, chains, m.strict, m.flatten);
+        const RowVerdict verdict = JudgeRow(row, earlierLine, chains, m.strict, m.flatten, m.rules);
         RowResult result = ResultOf(verdict);
         if (result.kind == RowKind::Refused)
             return result;

@@ -24,7 +24,7 @@ const QList<QByteArray> KnownColumns{"name", "link", "status", "tags", "noindex"
 
 } // namespace
 
-QString NameProblem(const QByteArray &bytes, const QString &extension)
+QString NameProblem(const QByteArray &bytes, const QString &extension, bool folders)
 {
     // Most names are short printable ASCII that passes every check below: known so at once.
     constexpr qsizetype longest = 255; // a file name on Linux file systems, in bytes
@@ -39,10 +39,24 @@ QString NameProblem(const QByteArray &bytes, const QString &extension)
         return QStringLiteral("the name is empty");
     if (name != name.trimmed())
         return QStringLiteral("the name \"%1\" begins or ends with a blank").arg(name);
-    if (name.contains(u'/') || name.contains(u'\\'))
+    if (name.contains(u'\\') || (name.contains(u'/') && !folders))
         return QStringLiteral("the name \"%1\" holds a path separator").arg(name);
-    if (name.startsWith(u'.'))
+    // A path of several parts, each a name of its own: browsers would make something else
+    // of an empty part, "." or "..", and a server of a leading slash.
+    if (!folders && name.startsWith(u'.'))
         return QStringLiteral("the name \"%1\" starts with a dot").arg(name);
+    // One slash may end a rule's name, as a folder's address does ("old-post/").
+    const QStringView parts =
+        folders && name.endsWith(u'/') ? QStringView(name).chopped(1) : QStringView(name);
+    for (const QStringView part : folders ? parts.split(u'/') : QList<QStringView>()) {
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return QStringLiteral(
+                       "the name \"%1\" has an empty part, \".\" or \"..\" between its slashes (write "
+                       "go/name, with no slash first)")
+                .arg(name);
+        if (part.startsWith(u'.'))
+            return QStringLiteral("the name \"%1\" starts with a dot").arg(name);
+    }
     for (const QChar c : name) {
         if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() <= 159))
             return QStringLiteral("the name \"%1\" holds a control character").arg(name);
@@ -137,7 +151,7 @@ bool BatchRows::next(BatchRow &row)
                 m_rules ? RuleProblem(m_rules->format, View(row.name), View(row.link), row.options, m_site)
                         : OptionsProblem(m_type, row.options));
         if (row.problem.isEmpty())
-            row.problem = NameProblem(row.name, m_extension);
+            row.problem = NameProblem(row.name, m_extension, m_rules != nullptr);
         return true;
     }
     return false;

@@ -84,7 +84,7 @@ private:
 QString ReadTags(const QByteArray &text, std::vector<Tag> &tags);
 
 // Why a name cannot be a file name in the output folder with this extension, or an empty
-// string.
-QString NameProblem(const QByteArray &bytes, const QString &extension);
+// string. With `folders`, a name may be a path of several parts ("go/shoes").
+QString NameProblem(const QByteArray &bytes, const QString &extension, bool folders = false);
 
 } // namespace brevasto

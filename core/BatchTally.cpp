@@ -23,7 +23,7 @@ void BatchTally::add(const BatchRow &row)
     if (line >= m_passed.size())
         m_passed.resize(line * 2);
     m_passed[line] = true;
-    if (m_most > 0 && !IsEmptyLink(row.link) && !(m_strict && !LinkProblemOf(row.link).isEmpty())) {
+    if (m_most > 0 && !IsEmptyLink(row.link) && !(m_strict && !LinkProblemOf(row.link, true).isEmpty())) {
         if (line >= m_writable.size())
             m_writable.resize(line * 2);
         m_writable[line] = true;

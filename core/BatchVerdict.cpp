@@ -6,7 +6,8 @@
 
 namespace brevasto {
 
-RowVerdict JudgeRow(const BatchRow &row, int earlierLine, const SiteChains *chains, bool strict, bool flatten)
+RowVerdict JudgeRow(const BatchRow &row, int earlierLine, const SiteChains *chains, bool strict, bool flatten,
+                    bool rules)
 {
     RowVerdict verdict;
     verdict.link = row.link;
@@ -39,7 +40,7 @@ RowVerdict JudgeRow(const BatchRow &row, int earlierLine, const SiteChains *chai
                     .arg(chain.chain, QString::fromUtf8(chain.finalLink));
         }
     }
-    if (const QString problem = LinkProblemOf(verdict.link); !problem.isEmpty()) {
+    if (const QString problem = LinkProblemOf(verdict.link, rules); !problem.isEmpty()) {
         if (strict)
             verdict.refused = problem;
         else

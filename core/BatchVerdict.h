@@ -19,9 +19,9 @@ struct RowVerdict
 };
 
 // `earlierLine`: the line of an earlier row of the same name, or 0; `chains`: where the
-// batch is published, when it is known.
-RowVerdict JudgeRow(const BatchRow &row, int earlierLine, const SiteChains *chains, bool strict,
-                    bool flatten);
+// batch is published, when it is known; `rules`: the row is written as a server's rule.
+RowVerdict JudgeRow(const BatchRow &row, int earlierLine, const SiteChains *chains, bool strict, bool flatten,
+                    bool rules = false);
 
 // Why a page cannot be written at `path`, as it stands there, or an empty string.
 // `howToReplace`: what replaces an existing page, as the reader knows it.

@@ -1,5 +1,7 @@
 #include "Links.h"
 
+#include "Rules.h"
+
 namespace brevasto {
 
 bool IsEmptyLink(const QByteArray &link)
@@ -7,8 +9,10 @@ bool IsEmptyLink(const QByteArray &link)
     return TrimLink(View(link)).empty();
 }
 
-QString LinkProblemOf(const QByteArray &link)
+QString LinkProblemOf(const QByteArray &link, bool rules)
 {
+    if (rules && IsSiteLink(TrimLink(View(link))))
+        return {};
     return QString::fromStdString(LinkProblem(View(link)));
 }
 

@@ -44,8 +44,13 @@ std::optional<QByteArray> NameOfPath(const QByteArray &path, bool decode)
     if (!path.startsWith('/') || path.size() < 2)
         return std::nullopt;
     const QByteArray name = decode ? QByteArray::fromPercentEncoding(path.mid(1)) : path.mid(1);
-    if (name.contains('/') || name.isEmpty())
+    // A path of parts, each a name; one slash may end it, as a folder's address does.
+    const QByteArray parts = name.endsWith('/') ? name.chopped(1) : name;
+    if (parts.isEmpty())
         return std::nullopt;
+    for (const QByteArray &part : parts.split('/'))
+        if (part.isEmpty() || part == "." || part == "..")
+            return std::nullopt;
     return name;
 }
 
@@ -78,7 +83,8 @@ std::optional<QByteArray> LiteralPattern(QByteArray pattern, QByteArrayView end 
             literal += next;
             continue;
         }
-        if (QByteArrayView("^$|?*+()[]{}").contains(c))
+        // A "}" ends no repetition where no "{" begins one: it stands for itself.
+        if (QByteArrayView("^$|?*+()[]{").contains(c))
             return std::nullopt;
         literal += c;
     }
@@ -224,7 +230,7 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
             else if (UsesWhatMatched(words[2]))
                 skip(QStringLiteral("a RewriteRule whose link uses what the request matched"));
             else
-                read.rules += {*name, RewrittenLink(words[2]), *status, line};
+                read.rules += {*name, RewrittenLink(words[2]), *status, line, {}};
             continue;
         }
         if (directive == "redirect" || directive == "redirectpermanent" || directive == "redirecttemp") {
@@ -248,7 +254,7 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
             else if (!name)
                 skip(QStringLiteral("a Redirect of a path that is no one name"));
             else
-                read.rules += {*name, words[at + 1], status, line};
+                read.rules += {*name, words[at + 1], status, line, {}};
             continue;
         }
         skip(QStringLiteral("not a redirect"));
@@ -345,7 +351,7 @@ void ReadNginx(const QByteArray &text, ReadRules &read)
             else if (link.contains('$'))
                 read.skipped += {line, QStringLiteral("a link that uses an nginx variable")};
             else
-                read.rules += {*name, link, *status, line};
+                read.rules += {*name, link, *status, line, {}};
             i += 9;
             continue;
         }
@@ -361,7 +367,7 @@ void ReadNginx(const QByteArray &text, ReadRules &read)
             else if (words[i + 2].text.contains('$'))
                 read.skipped += {line, QStringLiteral("a link that uses an nginx variable")};
             else
-                read.rules += {*name, words[i + 2].text, flag == "permanent" ? 301 : 302, line};
+                read.rules += {*name, words[i + 2].text, flag == "permanent" ? 301 : 302, line, {}};
             i += 5;
             continue;
         }
@@ -408,7 +414,7 @@ void ReadRedirectLines(const QByteArray &text, int defaultStatus, ReadRules &rea
         else if (fields[0].contains('*') || fields[0].contains(':') || !name)
             skip(QStringLiteral("a pattern, not one name"));
         else
-            read.rules += {*name, fields[1], status, line};
+            read.rules += {*name, fields[1], status, line, {}};
     }
 }
 
@@ -527,7 +533,7 @@ void ReadCaddy(const QByteArray &text, ReadRules &read)
         else if (HasCaddyPlaceholder(written))
             skip(QStringLiteral("a link that uses a Caddy placeholder"));
         else
-            read.rules += {*name, link, *status, line};
+            read.rules += {*name, link, *status, line, {}};
     }
 }
 
@@ -617,7 +623,7 @@ void ReadJson(RulesFormat format, const QByteArray &text, ReadRules &read)
         else if (link.isEmpty())
             read.skipped += {line, QStringLiteral("a redirect without a destination")};
         else
-            read.rules += {*name, link, status, line};
+            read.rules += {*name, link, status, line, {}};
     }
 }
 
@@ -642,10 +648,9 @@ void ReadBulkList(const QByteArray &text, ReadRules &read)
         for (const QByteArrayView scheme : {"https://", "http://"})
             if (source.startsWith(scheme))
                 source.remove(0, scheme.size());
-        // The name is the path's last segment; the host and the folder are --site's.
-        const qsizetype slash = source.lastIndexOf('/');
-        const std::optional<QByteArray> name =
-            source.indexOf('/') > 0 ? NameOfPath(source.mid(slash), true) : std::nullopt;
+        // The name is the path under the host, as in every other format.
+        const qsizetype slash = source.indexOf('/');
+        const std::optional<QByteArray> name = slash > 0 ? NameOfPath(source.mid(slash), true) : std::nullopt;
         const int status = fields.value(2).trimmed().isEmpty()
                                ? KindOf(RulesFormat::CloudflareBulk).unstatedStatus
                                : fields[2].trimmed().toInt();
@@ -657,7 +662,7 @@ void ReadBulkList(const QByteArray &text, ReadRules &read)
         else if (!IsRedirectStatus(status))
             skip(QStringLiteral("a redirect with the status %1").arg(status));
         else
-            read.rules += {*name, fields[1], status, record.line};
+            read.rules += {*name, fields[1], status, record.line, source.left(slash).toLower()};
     }
 }
 
@@ -704,6 +709,35 @@ ReadRules ReadRulesFile(RulesFormat format, const QByteArray &text)
         break;
     }
     return read;
+}
+
+void KeepUnderSite(ReadRules &read, RulesFormat format, std::string_view site)
+{
+    if (site.empty())
+        return;
+    const std::size_t slash = std::min(site.find('/'), site.size());
+    const QByteArray host = QByteArray(site.data(), qsizetype(slash)).toLower();
+    const QByteArray folder = format == RulesFormat::Htaccess
+                                  ? QByteArray()
+                                  : QByteArray::fromPercentEncoding(
+                                      QByteArray(site.data() + slash, qsizetype(site.size() - slash)).mid(1));
+    QList<ReadRule> kept;
+    for (ReadRule &rule : read.rules) {
+        if (!rule.host.isEmpty() && rule.host != host) {
+            read.skipped +=
+                {rule.line,
+                 QStringLiteral("a redirect for another host, %1").arg(QString::fromUtf8(rule.host))};
+        } else if (!folder.isEmpty() && (!rule.name.startsWith(folder) || rule.name == folder)) {
+            read.skipped += {rule.line, QStringLiteral("a redirect of /%1, outside the site's folder /%2")
+                                            .arg(QString::fromUtf8(rule.name), QString::fromUtf8(folder))};
+        } else {
+            rule.name.remove(0, folder.size());
+            kept += rule;
+        }
+    }
+    read.rules = kept;
+    std::sort(read.skipped.begin(), read.skipped.end(),
+              [](const SkippedPart &a, const SkippedPart &b) { return a.line < b.line; });
 }
 
 } // namespace brevasto

@@ -6,15 +6,19 @@
 #include <QList>
 #include <QString>
 
+#include <string_view>
+
 namespace brevasto {
 
-// One redirect read from a rules file: /name to the link, with its status.
+// One redirect read from a rules file: /name to the link, with its status. The name is
+// the path under the site's root ("go/shoes"; Apache's, under the .htaccess's folder).
 struct ReadRule
 {
     QByteArray name;
     QByteArray link;
     int status = 0;
-    int line = 0; // where it starts in the file
+    int line = 0;    // where it starts in the file
+    QByteArray host; // the host it is for, where the file names one
 };
 
 // A part of a rules file that is no exact-path redirect (a pattern, a condition, a
@@ -43,5 +47,11 @@ const RulesKind *FormatOfFile(const QString &path);
 // conditions; vercel.json and firebase.json entries of one literal path). Links come as the
 // server sends them.
 ReadRules ReadRulesFile(RulesFormat format, const QByteArray &text);
+
+// The rules read as names under a site ("example.com/go/", host and folder as rules are
+// written for it): a file at the site's root holds the folder before each name, which is
+// taken off; a rule outside the folder, or for another host, is left out with why.
+// Apache's .htaccess stands in the folder itself.
+void KeepUnderSite(ReadRules &read, RulesFormat format, std::string_view site);
 
 } // namespace brevasto

@@ -49,22 +49,30 @@ std::string Scheme(std::string_view link)
 
 } // namespace
 
-std::optional<char32_t> BlankOrControlIn(std::string_view name)
+std::optional<char32_t> BlankOrControlIn(std::string_view text)
 {
-    for (std::size_t i = 0; i < name.size();) {
-        const auto byte = static_cast<unsigned char>(name[i]);
+    const auto continuation = [&](std::size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
         char32_t c = byte;
         std::size_t length = 1;
-        if (byte >= 0xC0 && byte < 0xE0 && i + 1 < name.size()) {
-            c = (byte & 0x1Fu) << 6 | (static_cast<unsigned char>(name[i + 1]) & 0x3Fu);
+        // A byte that begins no whole character counts as itself, so that what follows it
+        // is read too.
+        if (byte >= 0xC0 && byte < 0xE0 && continuation(i + 1)) {
+            c = (byte & 0x1Fu) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
             length = 2;
-        } else if (byte >= 0xE0 && byte < 0xF0 && i + 2 < name.size()) {
-            c = (byte & 0x0Fu) << 12 | (static_cast<unsigned char>(name[i + 1]) & 0x3Fu) << 6
-                | (static_cast<unsigned char>(name[i + 2]) & 0x3Fu);
+        } else if (byte >= 0xE0 && byte < 0xF0 && continuation(i + 1) && continuation(i + 2)) {
+            c = (byte & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6
+                | (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
             length = 3;
+        } else if (byte >= 0xF0 && byte < 0xF8 && continuation(i + 1) && continuation(i + 2)
+                   && continuation(i + 3)) {
+            c = 0x10000; // beyond every blank and control
+            length = 4;
         } else if (byte >= 0x80) {
-            c = 0xFFFD; // nothing that matters here
-            length = byte >= 0xF0 ? 4 : 1;
+            c = 0xFFFD; // no character at all
         }
         if (c <= 32 || (c >= 127 && c <= 160) || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028
             || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF)

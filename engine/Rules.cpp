@@ -1,6 +1,7 @@
 #include "Rules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -44,6 +45,30 @@ std::string RuleLink(std::string_view rawLink, const PageOptions &options)
 bool IsAbsoluteLink(std::string_view link)
 {
     return link.starts_with("http://") || link.starts_with("https://");
+}
+
+// The path under the site's root that a rule of this format matches for a name: a format
+// whose file stands at the root gets the folder of `site` ("example.com/go/") before the
+// name, as its address on the site is. Apache's .htaccess stands in the folder itself, and
+// Cloudflare's bulk list names host and folder of its own.
+std::string RulePath(RulesFormat format, std::string_view name, std::string_view site)
+{
+    if (format == RulesFormat::Htaccess || format == RulesFormat::CloudflareBulk || site.empty())
+        return std::string(name);
+    const std::string_view folder = site.substr(std::min(site.find('/') + 1, site.size()));
+    std::string path;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        const auto hex = [&](std::size_t at) {
+            return std::isxdigit(static_cast<unsigned char>(folder[at])) != 0;
+        };
+        if (folder[i] == '%' && i + 2 < folder.size() && hex(i + 1) && hex(i + 2)) {
+            path += static_cast<char>(std::stoi(std::string(folder.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            path += folder[i];
+        }
+    }
+    return path + std::string(name);
 }
 
 int Status(const PageOptions &options)
@@ -357,9 +382,10 @@ std::string VercelDestinationProblem(std::string_view link)
     std::string slashed(beforeFragment.substr(0, query));
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     const std::string_view address = slashed;
-    // After "scheme://": the authority, then the path.
-    const std::size_t authority = address.find("//") + 2;
-    const std::size_t path = std::min(address.find('/', authority), address.size());
+    // After "scheme://": the authority, then the path; an address on the site is a path.
+    const bool absolute = IsAbsoluteLink(link);
+    const std::size_t authority = absolute ? address.find("//") + 2 : 0;
+    const std::size_t path = absolute ? std::min(address.find('/', authority), address.size()) : 0;
     std::string_view host = address.substr(authority, path - authority);
     if (const std::size_t at = host.rfind('@'); at != std::string_view::npos)
         host.remove_prefix(at + 1);
@@ -440,12 +466,19 @@ std::string RulesOptionsProblem(const PageOptions &options)
     return {};
 }
 
+bool IsSiteLink(std::string_view link)
+{
+    return link.starts_with('/') && (link.size() == 1 || (link[1] != '/' && link[1] != '\\'));
+}
+
 std::string RuleProblem(RulesFormat format, std::string_view name, std::string_view rawLink,
                         const PageOptions &options, std::string_view site)
 {
     // A line break in a name would end the rule and start another of the name's making.
     if (name.empty())
         return "the name is empty";
+    const std::string path = RulePath(format, name, site);
+    name = path;
     if (const std::optional<char32_t> c = BlankOrControlIn(name))
         return *c < 32 || (*c >= 127 && *c <= 159)
                    ? "the name holds a control character"
@@ -457,9 +490,13 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
     if (TrimLink(rawLink).empty())
         return "the link is empty";
     const std::string link = RuleLink(rawLink, options);
-    if (!IsAbsoluteLink(link))
-        return "a server sends a rule's link on as it stands only when it begins with http:// or https://; "
-               "it would take this one for an address on your own site";
+    const bool absolute = IsAbsoluteLink(link);
+    if (!absolute && !IsSiteLink(link))
+        return "a server sends a rule's link on as it stands only when it begins with http:// or https://, "
+               "or "
+               "is an address on your own site that begins with one \"/\"; it would take this one for "
+               "another "
+               "address on your own site";
     switch (format) {
     case RulesFormat::Htaccess: {
         // mod_rewrite takes a "?" that ends the substitution to mean "no query at all".
@@ -492,8 +529,11 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
                    "in a source it matches";
         if (link.ends_with('?') || link.find("?#") != std::string::npos)
             return "Netlify drops a \"?\" with nothing after it from a rule's link";
+        if (!absolute && link.ends_with('#'))
+            return "Netlify drops a \"#\" with nothing after it from a rule's link to an address on your "
+                   "site";
         // Its local server stops for every later visitor on such a link.
-        if (std::string problem = LinkProblem(link); !problem.empty())
+        if (std::string problem = absolute ? LinkProblem(link) : std::string(); !problem.empty())
             return "Netlify fails on a link that no browser opens: " + problem;
         // A query of "&" alone it takes for none, and puts the visitor's in its place.
         if (const std::size_t query = link.find('?'); query != std::string::npos) {
@@ -521,6 +561,10 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
             return "Cloudflare's bulk redirects name the host: give --site";
         if (Status(options) == 303)
             return "Cloudflare's bulk redirects have the statuses 301, 302, 307 and 308";
+        if (!absolute)
+            return "Cloudflare's bulk redirects send visitors to whole addresses (https://...) only, not to "
+                   "a "
+                   "path on your site";
         constexpr std::size_t longest = 32 * 1024;
         if (const std::size_t length = std::max(site.size() + BrowserPath(name).size(), link.size());
             length > longest)
@@ -549,7 +593,7 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
                    + " characters at most, and this rule's is " + std::to_string(length);
         // It reads what follows a host no browser reads as a part of the path, and may
         // refuse the whole file for it.
-        if (std::string problem = LinkProblem(link); !problem.empty())
+        if (std::string problem = absolute ? LinkProblem(link) : std::string(); !problem.empty())
             return "Vercel cannot be trusted with a link that no browser opens: " + problem;
         if (std::string problem = VercelDestinationProblem(link); !problem.empty())
             return problem;
@@ -575,11 +619,12 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
             return "Cloudflare Pages drops a rule whose link begins with http://; it sends visitors on to "
                    "https:// links only";
         // Browsers take a backslash there for a slash.
-        if (const std::size_t path = std::min(link.find_first_of("/\\?#", link.find("://") + 3), link.size());
-            path + 1 < link.size() && (link[path] == '/' || link[path] == '\\')
-            && (link[path + 1] == '/' || link[path + 1] == '\\'))
+        if (const std::size_t begins =
+                absolute ? std::min(link.find_first_of("/\\?#", link.find("://") + 3), link.size()) : 0;
+            begins + 1 < link.size() && (link[begins] == '/' || link[begins] == '\\')
+            && (link[begins + 1] == '/' || link[begins + 1] == '\\'))
             return "Cloudflare Pages makes one slash of the slashes that begin a link's path";
-        if (std::string problem = LinkProblem(link); !problem.empty())
+        if (std::string problem = absolute ? LinkProblem(link) : std::string(); !problem.empty())
             return "Cloudflare Pages fails on a link that no browser opens: " + problem;
         // It sends the link without a "?" that ends it.
         if (link.ends_with('?') || link.find("?#") != std::string::npos)
@@ -599,6 +644,8 @@ std::string RuleProblem(RulesFormat format, std::string_view name, std::string_v
 std::string Rule(RulesFormat format, std::string_view name, std::string_view rawLink,
                  const PageOptions &options, std::string_view site)
 {
+    const std::string path = RulePath(format, name, site);
+    name = path;
     const std::string link = RuleLink(rawLink, options);
     const std::string status = std::to_string(Status(options));
     switch (format) {
@@ -664,10 +711,10 @@ std::string Rule(RulesFormat format, std::string_view name, std::string_view raw
         std::replace(rooted.begin(),
                      rooted.begin() + std::ptrdiff_t(std::min(rooted.find_first_of("?#"), rooted.size())),
                      '\\', '/');
-        if (const std::size_t path =
+        if (const std::size_t begins =
                 std::min(rooted.find_first_of("/?#", rooted.find("://") + 3), rooted.size());
-            path == rooted.size() || rooted[path] != '/')
-            rooted.insert(path, 1, '/');
+            IsAbsoluteLink(rooted) && (begins == rooted.size() || rooted[begins] != '/'))
+            rooted.insert(begins, 1, '/');
         std::string rule(1, '/');
         rule += BrowserPath(name);
         return rule + ' ' + BlanksEncoded(rooted) + ' ' + status + '\n';

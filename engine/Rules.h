@@ -85,10 +85,15 @@ std::string CsvField(std::string_view text);
 // a rule carries the link (with its tags) and a status only.
 std::string RulesOptionsProblem(const PageOptions &options);
 
+// Whether a link is an address on the publisher's own site ("/blog/new-post"), which
+// every format's server sends visitors to on the same host: one "/" and a path.
+bool IsSiteLink(std::string_view link);
+
 // Why a rule cannot send /name to this link with these options in this format, in a
 // phrase, or an empty string; RulesOptionsProblem's reasons included.
-// `site`: where the names are published, host and folder ("example.com/go/"), for a
-// format whose rules name it.
+// `site`: where the names are published, host and folder ("example.com/go/"): a format
+// whose file stands at the site's root matches the folder before the name. A name may be
+// a path of several parts ("go/shoes").
 std::string RuleProblem(RulesFormat format, std::string_view name, std::string_view rawLink,
                         const PageOptions &options, std::string_view site = {});
 

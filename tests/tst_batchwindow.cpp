@@ -282,9 +282,10 @@ void tst_BatchWindow::verdictsAreTheCommandLines_data()
     // The link without a scheme is refused, not warned about.
     QTest::newRow("php pages, strict") << 0 << true << QStringList{u"--strict"_s} << 21 << 1;
     // The rules take no link without a scheme, and a name longer than a file name can be;
-    // their addresses have no .php, which the chain's link names.
+    // their addresses have no .php, which the chain's link names. A name with a folder
+    // ("sub/dir") is a rule's path.
     QTest::newRow("nginx rules") << int(brevasto::PageKinds.size()) + 1 << false
-                                 << QStringList{u"--format"_s, u"nginx"_s} << 18 << 0;
+                                 << QStringList{u"--format"_s, u"nginx"_s} << 17 << 0;
 }
 
 void tst_BatchWindow::verdictsAreTheCommandLines()

@@ -1178,16 +1178,20 @@ void tst_CommandLine::batchChainsAndLoops()
     const Run flat = Brevasto({u"--batch"_s, csv, u"--out"_s, rules, u"--site"_s, u"https://example.com/go"_s,
                                u"--flatten"_s, u"--format"_s, u"nginx"_s});
     // Rules have no extension: the links to NAME.php lead nowhere of theirs, but one to
-    // /go/b leads to b's rule, which is written with where its chain ends.
-    const QByteArray relative =
-        "a server sends a rule's link on as it stands only when it begins with http:// or "
-        "https://; it would take this one for an address on your own site\n";
+    // /go/b leads to b's rule, which is written with where its chain ends. A rule's link
+    // may be an address on the site ("/go/x.php"), not one relative to the rule's path.
+    // nginx's file stands at the site's root: its locations hold the site's folder.
     QCOMPARE(flat.err,
-             "brevasto: line 7: " + relative + "brevasto: line 8: " + relative
-                 + "brevasto: line 10: the chain of redirects plain -> b is written as where it ends, "
-                   "https://example.com/go/c.php?x=1\n");
+             "brevasto: line 8: a server sends a rule's link on as it stands only when it begins with "
+             "http:// or https://, or is an address on your own site that begins with one \"/\"; it would "
+             "take this one for another address on your own site\n"
+             "brevasto: line 10: the chain of redirects plain -> b is written as where it ends, "
+             "https://example.com/go/c.php?x=1\n"_ba);
+    QVERIFY(
+        ReadFile(rules + u"/redirects.conf"_s)
+            .contains("location = \"/go/plain\" {\n    return 302 \"https://example.com/go/c.php?x=1\";"));
     QVERIFY(ReadFile(rules + u"/redirects.conf"_s)
-                .contains("location = \"/plain\" {\n    return 302 \"https://example.com/go/c.php?x=1\";"));
+                .contains("location = \"/go/z\" {\n    return 302 \"/go/x.php\";"));
 
     // Without --site nothing changes; --flatten alone, or a site that is no address, is a
     // usage error.

@@ -775,6 +775,11 @@ void tst_Engine::ruleNameProblem_data()
     QTest::newRow("a byte order mark") << "\xEF\xBB\xBF"
                                           "a"_ba
                                        << "the name holds a blank or other white space (U+FEFF)"_ba;
+    // A byte that begins no character must not hide the ones after it.
+    QTest::newRow("a broken character before line breaks") << "a\xFF\n\n\nb"_ba
+                                                           << "the name holds a control character"_ba;
+    QTest::newRow("a cut character before a line break") << "a\xE2\x80\n"_ba
+                                                         << "the name holds a control character"_ba;
     QTest::newRow("a zero width space, which is no white space") << "a\xE2\x80\x8B"
                                                                     "b"_ba
                                                                  << QByteArray();

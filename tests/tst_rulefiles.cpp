@@ -67,13 +67,10 @@ void tst_RuleFiles::byHand_data()
                                            u"6: plain -> https://a.example/plain 302"_s,
                                            u"7: shop -> https://a.example/shop 301"_s,
                                            u"8: quoted.html -> https://a.example/q?x=1%22 302"_s,
-                                           u"9: left out"_s,
-                                           u"10: left out"_s,
-                                           u"11: left out"_s,
-                                           u"12: left out"_s,
-                                           u"13: left out"_s,
-                                           u"14: left out"_s,
-                                           u"15: left out"_s};
+                                           // A path of several parts is a name too.
+                                           u"12: deep/path -> https://a.example/d 301"_s, u"9: left out"_s,
+                                           u"10: left out"_s, u"11: left out"_s, u"13: left out"_s,
+                                           u"14: left out"_s, u"15: left out"_s};
     QTest::newRow("nginx") << u"nginx"_s
                            << "server {\nlocation = /old { return 301 https://a.example/new; }\n"
                               "location = \"/q\" {\n    return 302 \"https://a.example/?a=\\\"b\\\"\";\n}\n"

@@ -88,11 +88,11 @@ const struct
      "https://shop.example/" + QByteArray(8129, 'a'), "nginx cloudflare vercel"},
     {"8 KB long", "long", "https://shop.example/" + QByteArray(8192, 'a'), 0, {},
      "https://shop.example/" + QByteArray(8192, 'a'), "htaccess nginx cloudflare vercel"},
-    // Cloudflare Pages reads redirects of 1000 characters: "/cf LINK 302".
-    {"the longest line Cloudflare reads", "cf", "https://shop.example/" + QByteArray(971, 'a'), 0, {},
-     "https://shop.example/" + QByteArray(971, 'a')},
-    {"one character more for Cloudflare", "cf2", "https://shop.example/" + QByteArray(971, 'a'), 0, {},
-     "https://shop.example/" + QByteArray(971, 'a'), "cloudflare"},
+    // Cloudflare Pages reads redirects of 1000 characters: "/go/cf LINK 302".
+    {"the longest line Cloudflare reads", "cf", "https://shop.example/" + QByteArray(968, 'a'), 0, {},
+     "https://shop.example/" + QByteArray(968, 'a')},
+    {"one character more for Cloudflare", "cf2", "https://shop.example/" + QByteArray(968, 'a'), 0, {},
+     "https://shop.example/" + QByteArray(968, 'a'), "cloudflare"},
     // Caddy reads "{$" as an environment variable wherever it stands, and its quotes
     // cannot hold a link with both of these.
     {"an environment variable for Caddy", "env", "https://shop.example/{$HOME}", 0, {},
@@ -173,8 +173,14 @@ brevasto::PageOptions Options(int row)
     return options;
 }
 
-// Where the names are published, for the rules that name it.
+// Where the names are published: a rules file at the site's root matches the folder
+// before each name, Apache's .htaccess (in the folder itself) the name alone.
 constexpr std::string_view Site = "example.com/go/";
+
+QByteArray Folder(const QString &server)
+{
+    return server == QLatin1String("htaccess") ? QByteArray() : QByteArray("/go");
+}
 
 std::string_view View(const QByteArray &bytes)
 {
@@ -337,7 +343,7 @@ void tst_ServerRules::initTestCase()
             const HostileLink &hostile = m_corpus[std::size_t(row)];
             // As --batch judges a row: what the format can carry, then what a name may be.
             if (!brevasto::RuleProblem(kind.format, View(hostile.name), View(hostile.link), {}, Site).empty()
-                || !brevasto::NameProblem(hostile.name, {}).isEmpty()) {
+                || !brevasto::NameProblem(hostile.name, {}, true).isEmpty()) {
                 ++m_corpusRefused[format];
                 continue;
             }
@@ -397,9 +403,10 @@ void tst_ServerRules::redirects()
     // As a browser asks for the name, with a query of the visitor's own, which goes nowhere
     // (Cloudflare matches the path byte for byte, so it gets exactly a browser's).
     const QByteArray path =
-        (server == u"cloudflare"_s
-             ? BrowserPath(Rows[row].name)
-             : '/' + QUrl::toPercentEncoding(QString::fromUtf8(Rows[row].name), "()+^{}$'"))
+        Folder(server)
+        + (server == u"cloudflare"_s
+               ? BrowserPath(Rows[row].name)
+               : '/' + QUrl::toPercentEncoding(QString::fromUtf8(Rows[row].name), "()+^{}$'"))
         + "?from=visit";
     const Response response = Get(port(server), path);
     QVERIFY2(response.status == (Rows[row].status ? Rows[row].status : 302),
@@ -440,7 +447,7 @@ void tst_ServerRules::onlyTheNameMatches()
     BREVASTO_NEEDS_SERVER(server);
 
     const Response response =
-        Get(port(server), QUrl::toPercentEncoding(QString::fromLatin1(path), "/()+^{}$"));
+        Get(port(server), Folder(server) + QUrl::toPercentEncoding(QString::fromLatin1(path), "/()+^{}$"));
     QCOMPARE(response.status, 404);
     QVERIFY(response.locations.isEmpty());
 }
@@ -497,8 +504,8 @@ void tst_ServerRules::redirectLines()
         QVERIFY(line.size() - 1 <= 1000);
     const QList<QByteArray> fields = line.simplified().split(' ');
     QCOMPARE(fields.size(), 3);
-    QVERIFY(fields[0].startsWith('/') && !fields[0].contains(':') && !fields[0].contains('*'));
-    QCOMPARE(QByteArray::fromPercentEncoding(fields[0].mid(1)), Rows[row].name);
+    QVERIFY(fields[0].startsWith("/go/") && !fields[0].contains(':') && !fields[0].contains('*'));
+    QCOMPARE(QByteArray::fromPercentEncoding(fields[0].mid(4)), Rows[row].name);
     QByteArray location = QByteArray(Rows[row].location).replace(' ', "%20");
     // Cloudflare's link is given the path "/" a browser gives a link without one, and its
     // backslashes before the query are written as the slashes a browser takes them for.
@@ -533,14 +540,14 @@ void tst_ServerRules::vercelRoutes()
     QList<int> rows;
     for (int row = 0; row < int(std::size(Rows)); ++row) {
         if (!QByteArray(Rows[row].refusedBy).split(' ').contains("vercel")) {
-            input += "name\t" + Rows[row].name + '\n';
+            input += "name\tgo/" + Rows[row].name + '\n';
             rows += row;
         }
     }
     const QByteArrayList others{"/goes", "/ago", "/go/",    "/go/x", "/aXb(c)+[d]^{2}$",
                                 "/abc",  "/GO",  "/starXY", "/Cf"};
     for (const QByteArray &path : others)
-        input += "path\t" + path + '\n';
+        input += "path\t/go" + path + '\n';
     QProcess process;
     process.start(ToolsNode(tools), {tools + u"/vercel-routes.js"_s, m_root.filePath(u"vercel.json"_s)});
     process.write(input);
@@ -590,7 +597,8 @@ QByteArrayList tst_ServerRules::landings(const QByteArrayList &lines)
 {
     // Each line: the Location (encodeURI'd by Firebase's emulator, "firebase" then), the
     // address asked, and the link as the publisher gave it. A browser opens the link as
-    // Node.js's URL parses it, and follows the Location against the address it asked.
+    // Node.js's URL parses it (an address on the site against the address asked), and
+    // follows the Location against the address it asked.
     QProcess node;
     node.start(ToolsNode(Tools), {u"-e"_s, uR"(
 const lines = require('fs').readFileSync(0, 'utf8').split('\n').slice(0, -1);
@@ -603,7 +611,8 @@ for (const line of lines) {
     if (location.includes('?') && location.endsWith('&')) location = location.slice(0, -1);
   }
   let want = null, got = null;
-  try { want = new URL(link).href; } catch {}
+  // An address on the site resolves against the one asked, as a browser resolves it.
+  try { want = new URL(link, asked).href; } catch {}
   try { got = new URL(location, asked).href; } catch {}
   console.log(want === null ? 'nowhere' : got === want ? 'ok' : 'lands on ' + got + ' for ' + want);
 }
@@ -651,7 +660,9 @@ void tst_ServerRules::hostileCorpus()
         QByteArrayList paths{"/extra", ".php"};
         QByteArrayList misses{name + "/extra", name + ".php", 'x' + name, name + 'x'};
         // Netlify, Cloudflare and Firebase take "/NAME/" for "/NAME" by their own design.
-        if (server == u"htaccess"_s || server == u"nginx"_s || server == u"caddy"_s || vercel)
+        // (Servers take "//" for "/" in any path: a name that ends in one has no other.)
+        if ((server == u"htaccess"_s || server == u"nginx"_s || server == u"caddy"_s || vercel)
+            && !name.endsWith('/'))
             misses += name + '/';
         if (const QByteArray other = name.toUpper() != name ? name.toUpper() : name.toLower(); other != name)
             misses += other;
@@ -664,9 +675,9 @@ void tst_ServerRules::hostileCorpus()
     QByteArray vercelInput;
     for (const int row : written) {
         const HostileLink &hostile = m_corpus[std::size_t(row)];
-        vercelInput += "name\t" + hostile.name + '\n';
+        vercelInput += "name\tgo/" + hostile.name + '\n';
         for (const QByteArray &miss : nearMisses(hostile.name))
-            vercelInput += "path\t" + BrowserPath(miss) + '\n';
+            vercelInput += "path\t/go" + BrowserPath(miss) + '\n';
     }
     QByteArrayList vercelAnswers;
     if (vercel) {
@@ -682,7 +693,7 @@ void tst_ServerRules::hostileCorpus()
     QByteArray lastAsked = "nothing";
     for (const int row : written) {
         const HostileLink &hostile = m_corpus[std::size_t(row)];
-        const QByteArray path = BrowserPath(hostile.name);
+        const QByteArray path = Folder(server) + BrowserPath(hostile.name);
         const QByteArray shown =
             "row " + QByteArray::number(row) + " (" + hostile.name + " -> " + hostile.link + ")";
         int status = 0;
@@ -714,9 +725,10 @@ void tst_ServerRules::hostileCorpus()
         }
         for (const QByteArray &miss : nearMisses(hostile.name)) {
             if (!vercel)
-                lastAsked = (lastAsked + ' ' + BrowserPath(miss)).right(300);
-            const bool redirected = vercel ? vercelAnswers.value(answer++) != "none"
-                                           : Get(port(server), BrowserPath(miss)).status / 100 == 3;
+                lastAsked = (lastAsked + ' ' + Folder(server) + BrowserPath(miss)).right(300);
+            const bool redirected =
+                vercel ? vercelAnswers.value(answer++) != "none"
+                       : Get(port(server), Folder(server) + BrowserPath(miss)).status / 100 == 3;
             if (redirected)
                 faults += QString::fromUtf8(shown + ": " + BrowserPath(miss) + " is redirected too");
         }

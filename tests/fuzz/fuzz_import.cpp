@@ -6,15 +6,19 @@
 #include "RuleFiles.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-void Check(bool condition)
+void CheckAt(bool condition, int line)
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "check at line %d\n", line);
         std::abort();
+    }
 }
+#define Check(c) CheckAt(c, __LINE__)
 
 } // namespace
 
@@ -25,8 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const brevasto::ReadRules read = brevasto::ReadRulesFile(kind.format, input);
         for (const brevasto::SkippedPart &part : read.skipped)
             Check(!part.why.isEmpty() && part.line >= 0);
-        for (const brevasto::ReadRule &rule : read.rules)
-            Check(!rule.name.isEmpty() && !rule.name.contains('/'));
+        // A name is a path of parts, none empty, "." or "..", perhaps ending in one slash.
+        for (const brevasto::ReadRule &rule : read.rules) {
+            const QByteArray parts = rule.name.endsWith('/') ? rule.name.chopped(1) : rule.name;
+            Check(!parts.isEmpty());
+            for (const QByteArray &part : parts.split('/'))
+                Check(!part.isEmpty() && part != "." && part != "..");
+        }
     }
 
     // The first byte says how long the name is; the rest is the link.
@@ -50,9 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             + QByteArray::fromStdString(brevasto::Rule(kind.format, name, link, options, "example.com/go/"))
             + QByteArray(kind.tail.data(), qsizetype(kind.tail.size()));
         const brevasto::ReadRules read = brevasto::ReadRulesFile(kind.format, text);
+        if (!read.error.isEmpty() || !read.skipped.isEmpty() || read.rules.size() != 1)
+            std::fprintf(stderr, "%s: %s\n%s\n", kind.name.data(),
+                         read.skipped.isEmpty() ? qPrintable(read.error)
+                                                : qPrintable(read.skipped.constFirst().why),
+                         text.constData());
         Check(read.error.isEmpty() && read.skipped.isEmpty() && read.rules.size() == 1);
         const brevasto::ReadRule &rule = read.rules.constFirst();
-        Check(rule.name == nameBytes && rule.status == 301);
+        // A file at the site's root holds the site's folder before the name; .htaccess stands
+        // in the folder.
+        Check(rule.name == (kind.format == brevasto::RulesFormat::Htaccess ? nameBytes : "go/" + nameBytes)
+              && rule.status == 301);
         // What the server sends: the link trimmed, cleaned, ASCII, its scheme in lower case,
         // which the rule holds (Apache's with blanks and quotes percent-encoded, the
         // _redirects lines' with blanks percent-encoded).
@@ -68,6 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (kind.format == brevasto::RulesFormat::Htaccess)
             plain.replace('"', "%22").replace(' ', "%20");
+        if (kind.format == brevasto::RulesFormat::Cloudflare) {
+            // As a browser reads it: backslashes before the query as slashes, and a "/" for
+            // a path where there is none.
+            for (qsizetype i = 0; i < plain.size() && plain[i] != '?' && plain[i] != '#'; ++i)
+                if (plain[i] == '\\')
+                    plain[i] = '/';
+            if (const qsizetype scheme = plain.indexOf("://");
+                scheme >= 0 && !brevasto::IsSiteLink(plain.toStdString())) {
+                qsizetype path = scheme + 3;
+                while (path < plain.size() && !QByteArrayView("/?#").contains(plain[path]))
+                    ++path;
+                if (path == plain.size() || plain[path] != '/')
+                    plain.insert(path, '/');
+            }
+        }
         if (kind.format == brevasto::RulesFormat::Netlify || kind.format == brevasto::RulesFormat::Cloudflare)
             plain.replace(' ', "%20");
         Check(rule.link == plain);

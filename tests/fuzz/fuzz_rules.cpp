@@ -108,8 +108,9 @@ std::string PercentDecoded(std::string_view text)
 }
 
 // What Caddy makes of a token of an imported file: the import and the answer each take
-// "\{" and "\}" for a brace; in double quotes the reader takes "\"" for a quote. A
-// pattern is then read by RE2, where "\" before punctuation stands for it.
+// "\{" and "\}" for a brace in a text that holds "{"; in double quotes the reader takes
+// "\"" for a quote. A pattern is then read by RE2, where "\" before punctuation stands
+// for it.
 std::string CaddyRead(std::string_view token, bool pattern, bool quoted = false)
 {
     const auto unescapeBraces = [](std::string_view text) {
@@ -127,9 +128,10 @@ std::string CaddyRead(std::string_view token, bool pattern, bool quoted = false)
             ++i;
         read += token[i];
     }
-    read = unescapeBraces(read);
+    // Each reading leaves a text without "{" as it stands.
+    read = read.find('{') == std::string::npos ? read : unescapeBraces(read);
     if (!pattern)
-        return unescapeBraces(read);
+        return read.find('{') == std::string::npos ? read : unescapeBraces(read);
     std::string plain;
     for (std::size_t i = 0; i < read.size(); ++i) {
         if (read[i] == '\\' && i + 1 < read.size())
@@ -190,8 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::string rule =
             brevasto::Rule(kind.format, name, link, firebase ? firebaseOptions : options);
         Check(rule.find('\r') == std::string::npos);
-        // A server sends on as it stands only what begins with scheme://.
-        Check(sent.starts_with("http://") || sent.starts_with("https://"));
+        // A server sends on as it stands only what begins with scheme://, or an address on
+        // the site itself.
+        Check(sent.starts_with("http://") || sent.starts_with("https://") || brevasto::IsSiteLink(sent));
         std::string_view rest(rule);
         switch (kind.format) {
         case brevasto::RulesFormat::Htaccess: {
@@ -246,7 +249,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(rest.substr(second) == " 307\n");
             const std::string_view from = rest.substr(0, first);
             Check(from.starts_with('/') && PercentDecoded(from.substr(1)) == name);
-            Check(rest.substr(first + 1, second - first - 1) == Replaced(sent, ' ', "%20"));
+            // The link as a browser reads it: backslashes before the query as slashes, and
+            // a "/" for a path where it has none.
+            std::string rooted = sent;
+            for (std::size_t i = 0; i < rooted.size() && rooted[i] != '?' && rooted[i] != '#'; ++i)
+                rooted[i] = rooted[i] == '\\' ? '/' : rooted[i];
+            if (const std::size_t scheme = rooted.find("://");
+                scheme != std::string::npos && !brevasto::IsSiteLink(sent)) {
+                const std::size_t path = std::min(rooted.find_first_of("/?#", scheme + 3), rooted.size());
+                if (path == rooted.size() || rooted[path] != '/')
+                    rooted.insert(path, 1, '/');
+            }
+            Check(rest.substr(first + 1, second - first - 1) == Replaced(rooted, ' ', "%20"));
             break;
         }
         case brevasto::RulesFormat::CloudflareBulk:

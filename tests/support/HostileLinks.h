@@ -46,6 +46,10 @@ inline std::vector<HostileLink> HostileLinks(unsigned seed, int count)
         "https://shop.example%40evil.example/",
         "https://shop.example:99999/",
         "  https://shop.example/",
+        // Addresses on the site itself, as rules of site-internal aliases hold them.
+        "/",
+        "/blog/",
+        "/go/",
     };
     static const char *const linkParts[] = {
         "a",       "Z",

@@ -25,7 +25,9 @@ inline Response Get(quint16 port, const QByteArray &path)
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(LoopbackServer::WaitMs))
         return response;
-    socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    // As a browser names the host, with its port: a server makes its own addresses of it.
+    socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                 + "\r\nConnection: close\r\n\r\n");
     QDeadlineTimer deadline(LoopbackServer::WaitMs);
     // Until the server closes, or the answer is whole by its own length (a server of
     // Node.js keeps the connection open).
