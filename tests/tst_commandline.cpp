@@ -1016,13 +1016,14 @@ void tst_CommandLine::importMovesBetweenHosts_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("Apache to Cloudflare") << u"htaccess"_s << u"cloudflare"_s;
-    QTest::newRow("nginx to Caddy") << u"nginx"_s << u"caddy"_s;
-    QTest::newRow("Netlify to Vercel") << u"netlify"_s << u"vercel"_s;
-    QTest::newRow("Caddy to nginx") << u"caddy"_s << u"nginx"_s;
-    QTest::newRow("Vercel to Apache") << u"vercel"_s << u"htaccess"_s;
-    QTest::newRow("Firebase to Netlify") << u"firebase"_s << u"netlify"_s;
-    QTest::newRow("Cloudflare to Firebase") << u"cloudflare"_s << u"firebase"_s;
+    // Every pair of formats whose targets may be addresses on the site (Cloudflare's bulk
+    // list takes whole addresses only).
+    for (const brevasto::RulesKind &from : brevasto::RulesKinds)
+        for (const brevasto::RulesKind &to : brevasto::RulesKinds)
+            if (&from != &to && from.format != brevasto::RulesFormat::CloudflareBulk
+                && to.format != brevasto::RulesFormat::CloudflareBulk)
+                QTest::addRow("%s to %s", from.name.data(), to.name.data())
+                    << QString::fromLatin1(from.name) << QString::fromLatin1(to.name);
 }
 
 void tst_CommandLine::importMovesBetweenHosts()
@@ -1034,15 +1035,21 @@ void tst_CommandLine::importMovesBetweenHosts()
     // --batch of its rows in the new format; and the rows come back the same.
     QTemporaryDir dir;
     const QString csv = dir.filePath(u"links.csv"_s);
+    // Names with folders and aliases within the site come over too, published under a
+    // folder of the site.
     WriteFile(csv, "name,link,status\n"
                    "go,https://shop.example/item/42,301\n"
                    "\"say_\"\"hi\"\"_(now)\",\"https://shop.example/p?q=a,b&r=%C3%A9#top\",302\n"
-                   "caf\xC3\xA9,https://shop.example/{a};b?c={d},302\n"_ba);
+                   "caf\xC3\xA9,https://shop.example/{a};b?c={d},302\n"
+                   "recommends/bluehost,https://shop.example/host,302\n"
+                   "old-post,/blog/new-post,301\n"_ba);
+    const QStringList site{u"--site"_s, u"https://me.example/go/"_s};
     const QString old = dir.filePath(u"old"_s);
-    QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, old, u"--format"_s, from}).exitCode, 0);
+    QCOMPARE(Brevasto(QStringList{u"--batch"_s, csv, u"--out"_s, old, u"--format"_s, from} + site).exitCode,
+             0);
     const QString oldFile = QDir(old).filePath(QDir(old).entryList(QDir::Files | QDir::Hidden).constFirst());
 
-    const Run imported = Brevasto({u"--import"_s, oldFile, u"--from"_s, from});
+    const Run imported = Brevasto(QStringList{u"--import"_s, oldFile, u"--from"_s, from} + site);
     QCOMPARE(imported.err, QByteArray());
     QCOMPARE(imported.exitCode, 0);
     QCOMPARE(imported.out, ReadFile(csv));
@@ -1050,13 +1057,17 @@ void tst_CommandLine::importMovesBetweenHosts()
     const QString moved = dir.filePath(u"moved.csv"_s);
     WriteFile(moved, imported.out);
     const QString next = dir.filePath(u"new"_s);
-    const Run batch = Brevasto({u"--batch"_s, moved, u"--out"_s, next, u"--format"_s, to});
+    const Run batch = Brevasto(QStringList{u"--batch"_s, moved, u"--out"_s, next, u"--format"_s, to} + site);
     QCOMPARE(batch.err, QByteArray());
     QCOMPARE(batch.exitCode, 0);
     const QString nextFile =
         QDir(next).filePath(QDir(next).entryList(QDir::Files | QDir::Hidden).constFirst());
-    const Run again = Brevasto({u"--import"_s, nextFile, u"--from"_s, to});
+    const Run again = Brevasto(QStringList{u"--import"_s, nextFile, u"--from"_s, to} + site);
     QCOMPARE(again.out, ReadFile(csv));
+    // Without the site, the names are the whole paths under the root.
+    if (to != u"htaccess"_s)
+        QVERIFY(
+            Brevasto({u"--import"_s, nextFile, u"--from"_s, to}).out.contains("\ngo/recommends/bluehost,"));
 }
 
 void tst_CommandLine::importLeavesOutWhatItCannotRead()
