@@ -12,6 +12,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace brevasto {
 
 namespace {
@@ -43,6 +46,29 @@ void Refuse(RowResult &result, const QString &why)
 {
     result.kind = RowKind::Refused;
     result.refused = why;
+}
+
+// The folders of a page's name ("go/shoes") under `out` that are not there yet, each made
+// as a folder and found one afterwards: a link put in its place meanwhile is not followed.
+bool MakeFolders(const QDir &out, const QByteArray &name, QString &error)
+{
+    for (qsizetype slash = name.indexOf('/'); slash > 0; slash = name.indexOf('/', slash + 1)) {
+        const QString folder = out.filePath(QString::fromUtf8(name.left(slash)));
+        const QByteArray encoded = QFile::encodeName(folder);
+        if (::mkdir(encoded.constData(), 0777) != 0 && errno != EEXIST) {
+            error = QStringLiteral("cannot create the folder %1: %2")
+                        .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        struct stat there
+        {
+        };
+        if (::lstat(encoded.constData(), &there) != 0 || S_ISLNK(there.st_mode) || !S_ISDIR(there.st_mode)) {
+            error = QStringLiteral("%1 is not a folder of its own; no page is written there").arg(folder);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -193,6 +219,20 @@ BatchOutcome BatchJob::go(BatchOutput *output)
     const auto targetProblem = [&](const BatchRow &row, Target &target) {
         target.path = out.filePath(QString::fromUtf8(row.name) + extension);
         target.encoded = QFile::encodeName(target.path);
+        // A page in a folder ("go/shoes"): each folder on the way is a folder of its own,
+        // or is made at writing; never a link to elsewhere.
+        for (qsizetype slash = row.name.indexOf('/'); slash > 0; slash = row.name.indexOf('/', slash + 1)) {
+            const QString folder = out.filePath(QString::fromUtf8(row.name.left(slash)));
+            struct stat there
+            {
+            };
+            if (::lstat(QFile::encodeName(folder).constData(), &there) != 0)
+                break; // made at writing, with the rest below it
+            if (S_ISLNK(there.st_mode))
+                return QStringLiteral("%1 is a symbolic link; no page is written through one").arg(folder);
+            if (!S_ISDIR(there.st_mode))
+                return QStringLiteral("%1 is a file, not a folder").arg(folder);
+        }
         target.exists = ::lstat(target.encoded.constData(), &target.there) == 0;
         return PageTargetProblem(target.path, target.exists, target.exists && S_ISLNK(target.there.st_mode),
                                  m.force, m_replaceHint);
@@ -325,6 +365,12 @@ BatchOutcome BatchJob::go(BatchOutput *output)
         }
         const QString &path = target.path;
         QString error;
+        if (!MakeFolders(out, row.name, error)) {
+            Refuse(result, error);
+            ++outcome.refused;
+            m_sink.row(row, result, true);
+            continue;
+        }
         if (!output->writePage(target.encoded, PageBytes(m.type, row.options, row.link),
                                target.exists ? std::optional<unsigned>(target.there.st_mode & 07777)
                                              : std::nullopt,

@@ -45,9 +45,11 @@ QString NameProblem(const QByteArray &bytes, const QString &extension, bool fold
     // of an empty part, "." or "..", and a server of a leading slash.
     if (!folders && name.startsWith(u'.'))
         return QStringLiteral("the name \"%1\" starts with a dot").arg(name);
-    // One slash may end a rule's name, as a folder's address does ("old-post/").
+    // One slash may end a rule's name, as a folder's address does ("old-post/"); a page's
+    // name ends in its file's.
+    const bool rule = extension.isEmpty();
     const QStringView parts =
-        folders && name.endsWith(u'/') ? QStringView(name).chopped(1) : QStringView(name);
+        folders && rule && name.endsWith(u'/') ? QStringView(name).chopped(1) : QStringView(name);
     for (const QStringView part : folders ? parts.split(u'/') : QList<QStringView>()) {
         if (part.isEmpty() || part == u"." || part == u"..")
             return QStringLiteral(
@@ -151,7 +153,7 @@ bool BatchRows::next(BatchRow &row)
                 m_rules ? RuleProblem(m_rules->format, View(row.name), View(row.link), row.options, m_site)
                         : OptionsProblem(m_type, row.options));
         if (row.problem.isEmpty())
-            row.problem = NameProblem(row.name, m_extension, m_rules != nullptr);
+            row.problem = NameProblem(row.name, m_extension, true);
         return true;
     }
     return false;

@@ -145,7 +145,7 @@ void tst_BatchJob::tellsEachRowAndFile()
                    "a,https://shop.example/a\n"
                    "b,shop.example/no-scheme\n"
                    "a,https://shop.example/again\n"
-                   "c/d,https://shop.example/c\n"_ba);
+                   "c//d,https://shop.example/c\n"_ba);
     BatchSettings settings;
     settings.csvPath = csv;
     settings.outPath = folder.filePath(u"out"_s);
@@ -167,7 +167,7 @@ void tst_BatchJob::tellsEachRowAndFile()
     QCOMPARE(recorder.rows[2].kind, RowKind::Refused);
     QVERIFY2(recorder.rows[2].reason.contains(u"line 2"_s), qPrintable(recorder.rows[2].reason));
     QCOMPARE(recorder.rows[3].kind, RowKind::Refused);
-    QCOMPARE(recorder.rows[3].name, "c/d"_ba);
+    QCOMPARE(recorder.rows[3].name, "c//d"_ba);
     for (const auto &row : std::as_const(recorder.rows))
         QVERIFY(row.final);
 }

@@ -278,12 +278,12 @@ void tst_BatchWindow::verdictsAreTheCommandLines_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("refused");
     QTest::addColumn<int>("warned");
-    QTest::newRow("php pages") << 0 << false << QStringList{} << 20 << 2;
+    QTest::newRow("php pages") << 0 << false << QStringList{} << 19 << 2;
     // The link without a scheme is refused, not warned about.
-    QTest::newRow("php pages, strict") << 0 << true << QStringList{u"--strict"_s} << 21 << 1;
+    QTest::newRow("php pages, strict") << 0 << true << QStringList{u"--strict"_s} << 20 << 1;
     // The rules take no link without a scheme, and a name longer than a file name can be;
-    // their addresses have no .php, which the chain's link names. A name with a folder
-    // ("sub/dir") is a rule's path.
+    // their addresses have no .php, which the chain's link names. (A name with a folder,
+    // "sub/dir", is a page in a folder or a rule's path.)
     QTest::newRow("nginx rules") << int(brevasto::PageKinds.size()) + 1 << false
                                  << QStringList{u"--format"_s, u"nginx"_s} << 17 << 0;
 }

@@ -69,6 +69,7 @@ private slots:
     void batch();
     void batchRefusesBadRows();
     void batchKeepsExistingPagesUnlessForced();
+    void batchPagesInFolders();
     void batchPagesAreServable();
     void batchHeaderAfterBlankLines();
     void batchNeverWritesThroughALink_data();
@@ -472,7 +473,7 @@ void tst_CommandLine::batchRefusesBadRows()
     const QString csv = dir.filePath(u"links.csv"_s);
     WriteFile(csv, "good,http://a.example/x?y=1\n"
                    ",http://a/empty-name\n"
-                   "a/b,http://a/slash\n"
+                   "a//b,http://a/slash\n"
                    "a\\b,http://a/backslash\n"
                    ".hidden,http://a/dot\n"
                    "..,http://a/dotdot\n"
@@ -497,10 +498,12 @@ void tst_CommandLine::batchRefusesBadRows()
     const QStringList errors = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
     const QStringList expected{
         u"brevasto: line 2: the name is empty"_s,
-        u"brevasto: line 3: the name \"a/b\" holds a path separator"_s,
+        u"brevasto: line 3: the name \"a//b\" has an empty part, \".\" or \"..\" between its slashes (write "
+        u"go/name, with no slash first)"_s,
         u"brevasto: line 4: the name \"a\\b\" holds a path separator"_s,
         u"brevasto: line 5: the name \".hidden\" starts with a dot"_s,
-        u"brevasto: line 6: the name \"..\" starts with a dot"_s,
+        u"brevasto: line 6: the name \"..\" has an empty part, \".\" or \"..\" between its slashes (write "
+        u"go/name, with no slash first)"_s,
         u"brevasto: line 7: expected 2 fields (name,link), found 3"_s,
         u"brevasto: line 8: expected 2 fields (name,link), found 1"_s,
         u"brevasto: line 9: text after the closing quote of a field"_s,
@@ -516,6 +519,52 @@ void tst_CommandLine::batchRefusesBadRows()
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList({u"also-good.php"_s, u"good.php"_s}));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).contains(u"links.csv"_s));
+}
+
+void tst_CommandLine::batchPagesInFolders()
+{
+    // go/jms is OUT/go/jms.php, its folders made; nothing is ever written outside OUT: not
+    // through a folder that is a link, a file in a folder's place, "..", "." or an empty
+    // part.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(u"out"_s);
+    const QString elsewhere = dir.filePath(u"elsewhere"_s);
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(elsewhere));
+    QVERIFY(QFile::link(elsewhere, out + u"/linked"_s));
+    WriteFile(out + u"/file"_s, "a file");
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "name,link\n"
+                   "go/jms,https://shop.example/jms\n"
+                   "go/deeper/x,https://shop.example/x\n"
+                   "linked/x,https://shop.example/linked\n"
+                   "file/x,https://shop.example/file\n"
+                   "go/../../escape,https://shop.example/up\n"
+                   "go/./x,https://shop.example/dot\n"
+                   "go//x,https://shop.example/empty\n"
+                   "/root,https://shop.example/root\n"
+                   "go/,https://shop.example/slash\n"_ba);
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, out});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, ("2 pages written to " + out + '\n').toUtf8());
+    const QByteArray parts =
+        "has an empty part, \".\" or \"..\" between its slashes (write go/name, with no slash "
+        "first)\n";
+    QCOMPARE(run.err, "brevasto: line 4: " + QFile::encodeName(out)
+                          + "/linked is a symbolic link; no page is written "
+                            "through one\n"
+                            "brevasto: line 5: "
+                          + QFile::encodeName(out)
+                          + "/file is a file, not a folder\n"
+                            "brevasto: line 6: the name \"go/../../escape\" "
+                          + parts + "brevasto: line 7: the name \"go/./x\" " + parts
+                          + "brevasto: line 8: the name \"go//x\" " + parts
+                          + "brevasto: line 9: the name \"/root\" " + parts
+                          + "brevasto: line 10: the name \"go/\" " + parts);
+    QVERIFY(ReadFile(out + u"/go/jms.php"_s).contains("https://shop.example/jms"));
+    QVERIFY(QFileInfo::exists(out + u"/go/deeper/x.php"_s));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({u"elsewhere"_s, u"links.csv"_s, u"out"_s}));
 }
 
 void tst_CommandLine::batchKeepsExistingPagesUnlessForced()
