@@ -24,6 +24,18 @@ struct Console
     void complain(const QString &text) const { say(err, QStringLiteral("brevasto: ") + text); }
 };
 
+// "php, standard or java": the names of a table's rows, as a message lists them.
+template <typename Kinds> QString Names(const Kinds &kinds)
+{
+    QString names;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == kinds.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        names += QLatin1String(kinds[i].name);
+    }
+    return names;
+}
+
 // One thing Brevasto does from the command line, with its options read and checked.
 class Command
 {

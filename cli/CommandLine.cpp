@@ -25,18 +25,6 @@ namespace brevasto {
 
 namespace {
 
-// "php, standard or java": the names of a table's rows, as a usage message lists them.
-template <typename Kinds> QString Names(const Kinds &kinds)
-{
-    QString names;
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (i > 0)
-            names += i + 1 == kinds.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
-        names += QLatin1String(kinds[i].name);
-    }
-    return names;
-}
-
 std::optional<PageType> ParseType(const QString &name)
 {
     if (const PageKind *kind = KindNamed(name.toStdString()))
@@ -255,7 +243,7 @@ std::variant<std::unique_ptr<Command>, int> ReadCommand(const QList<QByteArray> 
             if (!problem.isEmpty())
                 return usage(problem);
         }
-        return std::make_unique<ImportCommand>(path, *kind, site);
+        return std::make_unique<ImportCommand>(path, *kind, site, !isSet("from"));
     }
     if (isSet("from"))
         return usage(QStringLiteral("--from goes with --import FILE"));

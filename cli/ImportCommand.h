@@ -14,13 +14,15 @@ namespace brevasto {
 class ImportCommand : public Command
 {
 public:
-    ImportCommand(const QString &path, const RulesKind &kind, const QUrl &site = {});
+    // `byName`: the format was told by the file's name, and what it holds may tell better.
+    ImportCommand(const QString &path, const RulesKind &kind, const QUrl &site = {}, bool byName = false);
     int execute(const Console &console) override;
 
 private:
     QString m_path;
-    const RulesKind &m_kind;
+    const RulesKind *m_kind;
     QUrl m_site;
+    bool m_byName;
 };
 
 } // namespace brevasto

@@ -56,12 +56,16 @@ std::optional<QByteArray> NameOfPath(const QByteArray &path, bool decode)
 
 // The text a regular expression of one literal text matches: "^TEXT" and `end`, every
 // special character of TEXT escaped (an unescaped "." is taken as itself, as people write
-// it, and \xHH as its byte); none for any other pattern.
+// it, \xHH as its byte, and a "/?" at its end as the path without it); none for any other
+// pattern.
 std::optional<QByteArray> LiteralPattern(QByteArray pattern, QByteArrayView end = "$")
 {
     if (!pattern.startsWith('^') || !pattern.endsWith(end))
         return std::nullopt;
     pattern = pattern.mid(1, pattern.size() - 1 - end.size());
+    // "/?" at the end, as people write a path with or without its slash: the path.
+    if (pattern.endsWith("/?") && !pattern.endsWith("\\/?"))
+        pattern.chop(2);
     QByteArray literal;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
@@ -185,6 +189,10 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
 {
     int conditions = 0; // RewriteCond lines before the next RewriteRule
     int line = 0;
+    // A <VirtualHost> of a configuration file: its redirects are its ServerName's.
+    bool inHost = false;
+    QByteArray host;
+    const qsizetype before = read.rules.size();
     for (const QByteArray &raw : Lines(text)) {
         ++line;
         if (IsBlankOrComment(raw))
@@ -192,6 +200,56 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
         const QList<QByteArray> words = ApacheWords(raw.trimmed());
         const QByteArray directive = words.value(0).toLower();
         const auto skip = [&](const QString &why) { read.skipped += {line, why}; };
+        if (directive.startsWith("<virtualhost")) {
+            inHost = true;
+            host.clear();
+            continue;
+        }
+        if (directive == "</virtualhost>") {
+            for (qsizetype i = before; i < read.rules.size(); ++i)
+                if (read.rules[i].host == "\n")
+                    read.rules[i].host = host;
+            inHost = false;
+            continue;
+        }
+        if (inHost && directive == "servername") {
+            host = words.value(1).toLower();
+            if (const qsizetype colon = host.indexOf(':'); colon >= 0)
+                host.truncate(colon);
+            continue;
+        }
+        // Sections that hold directives for some requests only, or none.
+        if (directive.startsWith("<ifmodule") || directive == "</ifmodule>")
+            continue;
+        // Rules of a host whose name comes later get it at the host's end.
+        const auto hostOfRule = [&] {
+            return inHost ? (host.isEmpty() ? QByteArray("\n") : host) : QByteArray();
+        };
+        if (directive == "redirectmatch") {
+            // RedirectMatch [status] "^/literal/path$" link
+            qsizetype at = 1;
+            int status = KindOf(RulesFormat::Htaccess).unstatedStatus;
+            if (words.size() == 4) {
+                const std::optional<int> named = StatusOf(words[1]);
+                if (!named || !IsRedirectStatus(*named)) {
+                    skip(QStringLiteral("a RedirectMatch that does not redirect"));
+                    continue;
+                }
+                status = *named;
+                at = 2;
+            }
+            const std::optional<QByteArray> path = LiteralPattern(words.value(at));
+            const std::optional<QByteArray> name = path ? NameOfPath(*path, false) : std::nullopt;
+            if (words.size() != at + 2)
+                skip(QStringLiteral("a RedirectMatch without a pattern and a link"));
+            else if (!name)
+                skip(QStringLiteral("a RedirectMatch of a pattern, not of one path"));
+            else if (UsesWhatMatched(words[at + 1]))
+                skip(QStringLiteral("a RedirectMatch whose link uses what the request matched"));
+            else
+                read.rules += {*name, words[at + 1], status, line, hostOfRule()};
+            continue;
+        }
         if (directive == "rewriteengine" || (directive == "rewritebase" && words.value(1) == "/"))
             continue;
         if (directive == "rewritecond") {
@@ -230,7 +288,7 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
             else if (UsesWhatMatched(words[2]))
                 skip(QStringLiteral("a RewriteRule whose link uses what the request matched"));
             else
-                read.rules += {*name, RewrittenLink(words[2]), *status, line, {}};
+                read.rules += {*name, RewrittenLink(words[2]), *status, line, hostOfRule()};
             continue;
         }
         if (directive == "redirect" || directive == "redirectpermanent" || directive == "redirecttemp") {
@@ -254,11 +312,15 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
             else if (!name)
                 skip(QStringLiteral("a Redirect of a path that is no one name"));
             else
-                read.rules += {*name, words[at + 1], status, line, {}};
+                read.rules += {*name, words[at + 1], status, line, hostOfRule()};
             continue;
         }
         skip(QStringLiteral("not a redirect"));
     }
+    // A host left open at the end of the file.
+    for (qsizetype i = before; i < read.rules.size(); ++i)
+        if (read.rules[i].host == "\n")
+            read.rules[i].host = host;
 }
 
 // nginx's words, with "{", "}" and ";" as words of their own; quoted words resolve "\"
@@ -627,6 +689,110 @@ void ReadJson(RulesFormat format, const QByteArray &text, ReadRules &read)
     }
 }
 
+// netlify.toml's [[redirects]] tables: from, to, status and force, each "key = value"
+// on a line of its own as Netlify documents them. A table with conditions, a query, headers
+// or a signature is for some requests only.
+void ReadNetlifyToml(const QByteArray &text, ReadRules &read)
+{
+    struct Table
+    {
+        int line = 0;
+        QByteArray from, to;
+        std::optional<int> status;
+        bool conditional = false;
+        bool readable = true;
+    };
+    std::optional<Table> table;
+    const auto finish = [&] {
+        if (!table)
+            return;
+        const auto skip = [&](const QString &why) { read.skipped += {table->line, why}; };
+        const int status = table->status.value_or(KindOf(RulesFormat::Netlify).unstatedStatus);
+        const std::optional<QByteArray> name = NameOfPath(table->from, false);
+        if (!table->readable || table->from.isEmpty() || table->to.isEmpty())
+            skip(QStringLiteral("a [[redirects]] table without a from and a to it can read"));
+        else if (table->conditional)
+            skip(QStringLiteral("a redirect with a condition"));
+        else if (!IsRedirectStatus(status))
+            skip(QStringLiteral("a rewrite or an answer, not a redirect"));
+        else if (table->from.contains('*') || table->from.contains(':') || !name)
+            skip(QStringLiteral("a pattern, not one name"));
+        else if (table->to.contains(":splat") || table->to.contains('*'))
+            skip(QStringLiteral("a redirect whose link uses what the request matched"));
+        else
+            read.rules += {*name, table->to, status, table->line, {}};
+        table.reset();
+    };
+    // A TOML string, "basic" with its escapes or 'literal', and nothing after it but a
+    // comment; anything else (a number) as it stands up to a comment.
+    const auto value = [](const QByteArray &text, bool &readable) {
+        QByteArray plain;
+        qsizetype end = 0;
+        if (text.startsWith('\'')) {
+            end = text.indexOf('\'', 1);
+            plain = text.mid(1, end - 1);
+        } else if (text.startsWith('"')) {
+            for (end = 1; end < text.size() && text[end] != '"'; ++end) {
+                if (text[end] == '\\' && end + 1 < text.size()) {
+                    const char next = text[++end];
+                    if (next == '"' || next == '\\')
+                        plain += next;
+                    else
+                        readable = false; // \uXXXX and the like: not in a path people write
+                    continue;
+                }
+                plain += text[end];
+            }
+        } else {
+            const qsizetype comment = text.indexOf('#');
+            return (comment < 0 ? text : text.left(comment)).trimmed();
+        }
+        const QByteArray after =
+            end < 0 || end >= text.size() ? QByteArray("unclosed") : text.mid(end + 1).trimmed();
+        if (!after.isEmpty() && !after.startsWith('#'))
+            readable = false;
+        return plain;
+    };
+    int line = 0;
+    bool inSubtable = false;
+    for (const QByteArray &raw : Lines(text)) {
+        ++line;
+        const QByteArray trimmed = raw.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
+        // A table of the redirect's own ([redirects.conditions]) limits it.
+        if (trimmed.startsWith("[redirects.") && table) {
+            table->conditional = true;
+            inSubtable = true; // its keys are the subtable's
+            continue;
+        }
+        if (trimmed.startsWith('[')) {
+            inSubtable = false;
+            finish();
+            if (trimmed == "[[redirects]]")
+                table = Table{line, {}, {}, {}, false, true};
+            continue; // another table: the build's, the headers', the plugins'
+        }
+        if (!table || inSubtable)
+            continue;
+        const qsizetype equals = trimmed.indexOf('=');
+        const QByteArray key = trimmed.left(equals).trimmed();
+        const QByteArray rest = trimmed.mid(equals + 1).trimmed();
+        if (key == "from")
+            table->from = value(rest, table->readable);
+        else if (key == "to")
+            table->to = value(rest, table->readable);
+        else if (key == "status")
+            table->status = StatusOf(value(rest, table->readable));
+        else if (key == "conditions" || key == "query" || key == "headers" || key == "signed"
+                 || key.startsWith("conditions.") || key.startsWith("query.") || key.startsWith("headers."))
+            table->conditional = true;
+        else if (key != "force")
+            table->readable = false;
+    }
+    finish();
+}
+
 // Cloudflare's bulk redirect list: rows SOURCE,TARGET[,STATUS,PRESERVE_QUERY_STRING,
 // INCLUDE_SUBDOMAINS,SUBPATH_MATCHING,PRESERVE_PATH_SUFFIX]; the source a host and a path.
 void ReadBulkList(const QByteArray &text, ReadRules &read)
@@ -675,10 +841,31 @@ const RulesKind *FormatOfFile(const QString &path)
         return &KindOf(RulesFormat::Caddy);
     if (file.endsWith(QLatin1String(".conf")))
         return &KindOf(RulesFormat::Nginx);
+    if (file == QLatin1String("netlify.toml"))
+        return &KindOf(RulesFormat::Netlify);
     for (const RulesKind &kind : RulesKinds)
         if (file == QLatin1String(kind.fileName.data(), qsizetype(kind.fileName.size())))
             return &kind; // _redirects: Netlify's, which Cloudflare's reads the same but for its default
     return nullptr;
+}
+
+const RulesKind *FormatOfText(const QString &path, const QByteArray &text)
+{
+    const RulesKind *byName = FormatOfFile(path);
+    if (!byName || byName->format != RulesFormat::Nginx)
+        return byName;
+    // "*.conf" is nginx's, and Apache's too: its directives tell which.
+    int apache = 0, nginx = 0;
+    for (const QByteArray &raw : Lines(text)) {
+        const QByteArray line = raw.trimmed().toLower();
+        for (const char *word :
+             {"redirect ", "redirectmatch ", "redirectpermanent ", "redirecttemp ", "rewriterule ",
+              "rewriteengine ", "<virtualhost", "servername ", "<directory"})
+            apache += line.startsWith(word) ? 1 : 0;
+        for (const char *word : {"location ", "return ", "server {", "server_name ", "rewrite ", "listen "})
+            nginx += line.startsWith(word) ? 1 : 0;
+    }
+    return apache > 0 && nginx == 0 ? &KindOf(RulesFormat::Htaccess) : byName;
 }
 
 ReadRules ReadRulesFile(RulesFormat format, const QByteArray &text)
@@ -692,7 +879,11 @@ ReadRules ReadRulesFile(RulesFormat format, const QByteArray &text)
         ReadNginx(text, read);
         break;
     case RulesFormat::Netlify:
-        ReadRedirectLines(text, KindOf(format).unstatedStatus, read);
+        // netlify.toml holds its redirects in tables; _redirects in lines.
+        if (text.contains("[[redirects]]"))
+            ReadNetlifyToml(text, read);
+        else
+            ReadRedirectLines(text, KindOf(format).unstatedStatus, read);
         break;
     case RulesFormat::Cloudflare:
         ReadRedirectLines(text, KindOf(format).unstatedStatus, read);

@@ -36,9 +36,12 @@ struct ReadRules
     QString error; // the file as a whole cannot be read (JSON that is not)
 };
 
-// The format a rules file's name says, as Brevasto names its files (and "Caddyfile"), or
-// none.
+// The format a rules file's name says, as Brevasto names its files (and "Caddyfile",
+// "netlify.toml"), or none.
 const RulesKind *FormatOfFile(const QString &path);
+// The format of a file by its name, then by what it holds where the name is shared
+// ("*.conf": nginx's or Apache's).
+const RulesKind *FormatOfText(const QString &path, const QByteArray &text);
 
 // The exact-path redirects of a rules file of this format: as Brevasto writes them, and
 // as people commonly write simple ones (Apache's Redirect, RedirectPermanent and RedirectTemp,

@@ -158,6 +158,32 @@ void tst_RuleFiles::byHand_data()
            "]}}\n"_ba
         << QStringList{u"2: old -> https://a.example/new 302"_s, u"3: default -> https://a.example/d 301"_s,
                        u"5: re.x? -> https://a.example/r 302"_s, u"4: left out"_s};
+    // Shapes real sites publish: a virtual host's RedirectMatch of one literal path (with
+    // or without its slash), a path of several parts, an alias within the site.
+    QTest::newRow("Apache, a virtual host")
+        << u"htaccess"_s
+        << "<VirtualHost *:80>\n    ServerName www.example.com\n"
+           "    RedirectMatch 301 ^/blog/old-post/?$ /blog/new-post\n"
+           "    RedirectMatch 302 \"^/go/jms$\" https://shop.example/jms\n"
+           "    RedirectMatch 301 ^/tag/(.*)$ /topics/$1\n"
+           "    RewriteRule ^/a/b$ /c [R=301,L]\n</VirtualHost>\n"_ba
+        << QStringList{u"3: blog/old-post -> /blog/new-post 301"_s,
+                       u"4: go/jms -> https://shop.example/jms 302"_s, u"6: a/b -> /c 301"_s,
+                       u"5: left out"_s};
+    QTest::newRow("netlify.toml")
+        << u"netlify"_s
+        << "[build]\n  command = \"hugo\"\n\n[[redirects]]\n  from = \"/old\"\n  to = \"/new\"\n  status = "
+           "301\n"
+           "  force = true\n\n[[redirects]]\n  from = '/go/jms'\n  to = \"https://shop.example/jms\" # "
+           "ours\n\n"
+           "[[redirects]]\n  from = \"/blog/*\"\n  to = \"/news/:splat\"\n\n[[redirects]]\n  from = \"/s\"\n"
+           "  to = \"https://search.example\"\n  status = 200\n\n[[redirects]]\n  from = \"/en\"\n  to = "
+           "\"/en-us\"\n"
+           "  conditions = {Language = [\"en\"]}\n\n[[redirects]]\n  from = \"/x\"\n  to = \"/y\"\n"
+           "  [redirects.headers]\n    X-From = \"Netlify\"\n\n[[headers]]\n  for = \"/*\"\n"_ba
+        << QStringList{u"4: old -> /new 301"_s, u"10: go/jms -> https://shop.example/jms 301"_s,
+                       u"14: left out"_s,       u"18: left out"_s,
+                       u"23: left out"_s,       u"28: left out"_s};
 }
 
 void tst_RuleFiles::byHand()
@@ -245,6 +271,19 @@ void tst_RuleFiles::formatOfFile()
     QCOMPARE(named(u"firebase.json"_s), u"firebase"_s);
     QCOMPARE(named(u"bulk-redirects.csv"_s), u"cloudflare-bulk"_s);
     QCOMPARE(named(u"links.csv"_s), QString());
+    QCOMPARE(named(u"netlify.toml"_s), u"netlify"_s);
+    // A "*.conf" of Apache's directives is Apache's; one of neither stays nginx's.
+    const auto byText = [](const QString &path, const QByteArray &text) {
+        return QString::fromLatin1(brevasto::FormatOfText(path, text)->name);
+    };
+    QCOMPARE(byText(u"redirects.conf"_s, "<VirtualHost *:80>\nRedirect 301 /a https://x.example/\n"_ba),
+             u"htaccess"_s);
+    QCOMPARE(
+        byText(u"redirects.conf"_s, "server {\n location = /a { return 301 https://x.example/; }\n}\n"_ba),
+        u"nginx"_s);
+    QCOMPARE(byText(u"redirects.conf"_s, "Header set X y\n"_ba), u"nginx"_s);
+    QCOMPARE(byText(u"site/.htaccess"_s, "location = /a { return 301 https://x.example/; }\n"_ba),
+             u"htaccess"_s);
 }
 
 QTEST_APPLESS_MAIN(tst_RuleFiles)
