@@ -334,7 +334,7 @@ void tst_AtSpi::theBatchTableAsAScreenReaderReadsIt()
     // The verdict is said in words, not told by its colour alone.
     QCOMPARE(cell(3, 5), u"\u2716 refused: the same name as line 2"_s);
     QCOMPARE(cell(2, 5).left(10), u"\u26A0 warning:"_s);
-    QVERIFY2(labels.contains(u"\u2716 Refused: 16"_s), qPrintable(labels.join(u'|')));
+    QVERIFY2(labels.contains(u"\u2716 Refused: 15"_s), qPrintable(labels.join(u'|')));
     QVERIFY2(labels.contains(u"Rows: 24"_s), qPrintable(labels.join(u'|')));
 }
 

@@ -419,9 +419,9 @@ void tst_BatchWindow::showsProblemsAlone()
     Type(window.filterEdit, u"hats"_s);
     QTRY_VERIFY(Idle(&window) && table->rowCount() == 2);
     QCOMPARE(table->index(1, brevasto::BatchTable::NameColumn).data().toString(), u"chain"_s);
-    Type(window.filterEdit, u"path separator"_s);
+    Type(window.filterEdit, u"starts with a dot"_s);
     QTRY_VERIFY(Idle(&window) && table->rowCount() == 1);
-    QCOMPARE(table->index(0, brevasto::BatchTable::NameColumn).data().toString(), u"sub/dir"_s);
+    QCOMPARE(table->index(0, brevasto::BatchTable::NameColumn).data().toString(), u".hidden"_s);
 
     // Sorted by name, by the file's text; rows whose cells cannot be read have none, first.
     window.filterEdit->clear();
