@@ -387,16 +387,38 @@ void ReadNginx(const QByteArray &text, ReadRules &read)
         }
         return at;
     };
+    // The blocks redirects stand in, read through; a server's redirects are its first
+    // server_name's, wherever in the block it stands.
+    QList<QByteArray> blocks;
+    QByteArray host;
+    qsizetype serverRules = 0;
+    const auto endServer = [&] {
+        for (qsizetype at = serverRules; at < read.rules.size(); ++at)
+            read.rules[at].host = host;
+    };
     while (i < words.size()) {
         const int line = words[i].line;
         const QByteArray directive = words[i].text;
-        // The blocks redirects stand in are read through; their ends are no redirects.
         if ((directive == "http" || directive == "server") && is(i + 1, "{")) {
+            blocks += directive;
+            if (directive == "server") {
+                host.clear();
+                serverRules = read.rules.size();
+            }
             i += 2;
             continue;
         }
         if (is(i, "}")) {
+            if (!blocks.isEmpty() && blocks.takeLast() == "server")
+                endServer();
             ++i;
+            continue;
+        }
+        if (directive == "server_name" && blocks.contains("server")) {
+            // A pattern of names ("*.example.com", "~^www") or the catch-all "_" names no one host.
+            const QByteArray first = words.value(i + 1).text.toLower();
+            host = first == "_" || first.startsWith('~') || first.contains('*') ? QByteArray() : first;
+            i = skipDirective(i);
             continue;
         }
         // location = PATH { return CODE LINK; }
@@ -438,6 +460,8 @@ void ReadNginx(const QByteArray &text, ReadRules &read)
                                            : QStringLiteral("not a redirect")};
         i = skipDirective(i);
     }
+    if (blocks.contains("server"))
+        endServer(); // a server left open at the end of the file
 }
 
 // A _redirects line: "from to [status][!]", of the host's status where it names none.
@@ -904,10 +928,11 @@ ReadRules ReadRulesFile(RulesFormat format, const QByteArray &text)
 
 void KeepUnderSite(ReadRules &read, RulesFormat format, std::string_view site)
 {
-    if (site.empty())
-        return;
     const std::size_t slash = std::min(site.find('/'), site.size());
-    const QByteArray host = QByteArray(site.data(), qsizetype(slash)).toLower();
+    QByteArray host = QByteArray(site.data(), qsizetype(slash)).toLower();
+    // Without a site, a file of several hosts gives its first host's redirects.
+    for (qsizetype at = 0; at < read.rules.size() && host.isEmpty(); ++at)
+        host = read.rules[at].host;
     const QByteArray folder = format == RulesFormat::Htaccess
                                   ? QByteArray()
                                   : QByteArray::fromPercentEncoding(
@@ -915,9 +940,10 @@ void KeepUnderSite(ReadRules &read, RulesFormat format, std::string_view site)
     QList<ReadRule> kept;
     for (ReadRule &rule : read.rules) {
         if (!rule.host.isEmpty() && rule.host != host) {
-            read.skipped +=
-                {rule.line,
-                 QStringLiteral("a redirect for another host, %1").arg(QString::fromUtf8(rule.host))};
+            read.skipped += {
+                rule.line, QStringLiteral("a redirect for another host, %1%2")
+                               .arg(QString::fromUtf8(rule.host),
+                                    site.empty() ? QStringLiteral(" (--site chooses the host)") : QString())};
         } else if (!folder.isEmpty() && (!rule.name.startsWith(folder) || rule.name == folder)) {
             read.skipped += {rule.line, QStringLiteral("a redirect of /%1, outside the site's folder /%2")
                                             .arg(QString::fromUtf8(rule.name), QString::fromUtf8(folder))};

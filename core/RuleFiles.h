@@ -54,7 +54,8 @@ ReadRules ReadRulesFile(RulesFormat format, const QByteArray &text);
 // The rules read as names under a site ("example.com/go/", host and folder as rules are
 // written for it): a file at the site's root holds the folder before each name, which is
 // taken off; a rule outside the folder, or for another host, is left out with why.
-// Apache's .htaccess stands in the folder itself.
+// Apache's .htaccess stands in the folder itself. Without a site, a file of several hosts
+// (virtual hosts, server blocks, a bulk list) gives its first host's rules.
 void KeepUnderSite(ReadRules &read, RulesFormat format, std::string_view site);
 
 } // namespace brevasto

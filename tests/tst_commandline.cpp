@@ -92,6 +92,7 @@ private slots:
     void importMovesBetweenHosts_data();
     void importMovesBetweenHosts();
     void importLeavesOutWhatItCannotRead();
+    void importReadsOneHost();
     void batchDiff_data();
     void batchDiff();
     void batchChainsAndLoops();
@@ -1117,6 +1118,43 @@ void tst_CommandLine::importMovesBetweenHosts()
     if (to != u"htaccess"_s)
         QVERIFY(
             Brevasto({u"--import"_s, nextFile, u"--from"_s, to}).out.contains("\ngo/recommends/bluehost,"));
+}
+
+void tst_CommandLine::importReadsOneHost()
+{
+    // A server block's redirects are its server_name's, a virtual host's its ServerName's:
+    // a file of several hosts gives --site's host, or its first one, and names the others.
+    QTemporaryDir dir;
+    const QString nginx = dir.filePath(u"sites.conf"_s);
+    WriteFile(
+        nginx,
+        "server {\n  server_name example.com www.example.com;\n"
+        "  location = /a/b { return 301 /z; }\n}\n"
+        "server {\n  location = /c { return 302 https://c.example/; }\n  server_name other.example;\n}\n"
+        "server {\n  server_name _;\n  location = /d { return 302 https://d.example/; }\n}\n"_ba);
+    const Run first = Brevasto({u"--import"_s, nginx});
+    QCOMPARE(first.out, "name,link,status\na/b,/z,301\nd,https://d.example/,302\n"_ba);
+    QCOMPARE(first.err,
+             (u"brevasto: %1:6: left out: a redirect for another host, other.example (--site chooses "
+              "the host)\n"_s.arg(nginx))
+                 .toUtf8());
+    QCOMPARE(first.exitCode, 1);
+    const Run other = Brevasto({u"--import"_s, nginx, u"--site"_s, u"https://other.example/"_s});
+    QCOMPARE(other.out, "name,link,status\nc,https://c.example/,302\nd,https://d.example/,302\n"_ba);
+    QCOMPARE(other.err,
+             (u"brevasto: %1:3: left out: a redirect for another host, example.com\n"_s.arg(nginx)).toUtf8());
+
+    // An Apache file named *.conf is known by its directives.
+    const QString apache = dir.filePath(u"redirects.conf"_s);
+    WriteFile(apache, "<VirtualHost *:80>\n    ServerName www.example.com\n"
+                      "    RedirectMatch 301 ^/blog/old-post/?$ /blog/new-post\n</VirtualHost>\n"
+                      "<VirtualHost *:80>\n    ServerName shop.example\n    Redirect /x https://y.example/\n"
+                      "</VirtualHost>\n"_ba);
+    const Run vhosts = Brevasto({u"--import"_s, apache, u"--site"_s, u"https://shop.example/"_s});
+    QCOMPARE(vhosts.out, "name,link,status\nx,https://y.example/,302\n"_ba);
+    QCOMPARE(
+        vhosts.err,
+        (u"brevasto: %1:3: left out: a redirect for another host, www.example.com\n"_s.arg(apache)).toUtf8());
 }
 
 void tst_CommandLine::importLeavesOutWhatItCannotRead()
