@@ -45,6 +45,9 @@ QString NameProblem(const QByteArray &bytes, const QString &extension, bool fold
     // of an empty part, "." or "..", and a server of a leading slash.
     if (!folders && name.startsWith(u'.'))
         return QStringLiteral("the name \"%1\" starts with a dot").arg(name);
+    // "/" alone is the rule of the site's (or --site's folder's) own address.
+    if (folders && extension.isEmpty() && name == u"/")
+        return {};
     // One slash may end a rule's name, as a folder's address does ("old-post/"); a page's
     // name ends in its file's.
     const bool rule = extension.isEmpty();

@@ -41,6 +41,8 @@ bool IsBlankOrComment(const QByteArray &line)
 // `decode`; none when the path has more segments or none.
 std::optional<QByteArray> NameOfPath(const QByteArray &path, bool decode)
 {
+    if (path == "/")
+        return path; // the site's own address
     if (!path.startsWith('/') || path.size() < 2)
         return std::nullopt;
     const QByteArray name = decode ? QByteArray::fromPercentEncoding(path.mid(1)) : path.mid(1);
@@ -497,8 +499,12 @@ void ReadRedirectLines(const QByteArray &text, int defaultStatus, ReadRules &rea
             skip(QStringLiteral("a line with a condition"));
         else if (!IsRedirectStatus(status))
             skip(QStringLiteral("a rewrite or an answer, not a redirect"));
-        else if (fields[0].contains('*') || fields[0].contains(':') || !name)
+        else if (fields[0].startsWith("http://") || fields[0].startsWith("https://"))
+            skip(QStringLiteral("a redirect of a whole address, for a domain of its own"));
+        else if (fields[0].contains('*') || fields[0].contains(':'))
             skip(QStringLiteral("a pattern, not one name"));
+        else if (!name)
+            skip(QStringLiteral("a path with an empty part, \".\" or \"..\", which a name cannot have"));
         else
             read.rules += {*name, fields[1], status, line, {}};
     }
@@ -944,7 +950,10 @@ void KeepUnderSite(ReadRules &read, RulesFormat format, std::string_view site)
                 rule.line, QStringLiteral("a redirect for another host, %1%2")
                                .arg(QString::fromUtf8(rule.host),
                                     site.empty() ? QStringLiteral(" (--site chooses the host)") : QString())};
-        } else if (!folder.isEmpty() && (!rule.name.startsWith(folder) || rule.name == folder)) {
+        } else if (!folder.isEmpty() && rule.name == folder) {
+            rule.name = "/"; // the folder's own address
+            kept += rule;
+        } else if (!folder.isEmpty() && !rule.name.startsWith(folder)) {
             read.skipped += {rule.line, QStringLiteral("a redirect of /%1, outside the site's folder /%2")
                                             .arg(QString::fromUtf8(rule.name), QString::fromUtf8(folder))};
         } else {

@@ -62,8 +62,13 @@ void SiteChains::find()
     QHash<QString, qsizetype> byPlace;
     QList<QUrl> addresses;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const QUrl address = m_site.resolved(QUrl(
-            QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(m_rows[i].name))) + m_extension));
+        // A name's folders stay folders; "/" is the site's (or its folder's) own address.
+        const QByteArray &name = m_rows[i].name;
+        const QUrl address =
+            name == "/" ? m_site
+                        : m_site.resolved(
+                            QUrl(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(name), "/"))
+                                 + m_extension));
         addresses += address;
         byPlace.insert(Place(address), i);
     }

@@ -49,10 +49,13 @@ bool IsAbsoluteLink(std::string_view link)
 
 // The path under the site's root that a rule of this format matches for a name: a format
 // whose file stands at the root gets the folder of `site` ("example.com/go/") before the
-// name, as its address on the site is. Apache's .htaccess stands in the folder itself, and
-// Cloudflare's bulk list names host and folder of its own.
+// name, as its address on the site is; the name "/" is the folder's own address. Apache's .htaccess stands in
+// the folder itself, and Cloudflare's bulk list names host and folder of its own.
 std::string RulePath(RulesFormat format, std::string_view name, std::string_view site)
 {
+    // "/" names the site's own address, or its folder's: the empty path under it.
+    if (name == "/")
+        name = {};
     if (format == RulesFormat::Htaccess || format == RulesFormat::CloudflareBulk || site.empty())
         return std::string(name);
     const std::string_view folder = site.substr(std::min(site.find('/') + 1, site.size()));

@@ -65,6 +65,8 @@ const struct
     {"a name with a byte order mark", "a\xEF\xBB\xBF" "b", "https://evil.example/bom", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
     {"a name with a next line", "a\xC2\x85" "b", "https://evil.example/nel", 0, {}, "", "htaccess nginx netlify caddy cloudflare vercel firebase cloudflare-bulk"},
     {"the shorter name", "a", "https://good.example/a", 0, {}, "https://good.example/a"},
+    // "/" is the rule of the folder's own address (the site's, for Apache's .htaccess in it).
+    {"the folder's own address", "/", "https://blog.example/", 0, {}, "https://blog.example/"},
     {"a name with an accent", "caf\xC3\xA9", "https://shop.example/cafe", 0, {}, "https://shop.example/cafe"},
     {"a name of regular expression characters", "a.b(c)+[d]^{2}$", "https://shop.example/regex", 0, {},
      "https://shop.example/regex", "cloudflare"},
@@ -404,7 +406,8 @@ void tst_ServerRules::redirects()
     // (Cloudflare matches the path byte for byte, so it gets exactly a browser's).
     const QByteArray path =
         Folder(server)
-        + (server == u"cloudflare"_s
+        + (Rows[row].name == "/" ? QByteArray("/")
+           : server == u"cloudflare"_s
                ? BrowserPath(Rows[row].name)
                : '/' + QUrl::toPercentEncoding(QString::fromUtf8(Rows[row].name), "()+^{}$'"))
         + "?from=visit";
@@ -494,7 +497,8 @@ void tst_ServerRules::redirectLines()
         }
         QCOMPARE(fields.size(), 7);
         QVERIFY(fields[0].startsWith("example.com/go/"));
-        QCOMPARE(QByteArray::fromPercentEncoding(fields[0].mid(15)), Rows[row].name);
+        QCOMPARE(QByteArray::fromPercentEncoding(fields[0].mid(15)),
+                 Rows[row].name == "/" ? QByteArray() : Rows[row].name);
         QCOMPARE(fields[1], Rows[row].location);
         QCOMPARE(fields[2], QByteArray::number(Rows[row].status ? Rows[row].status : 302));
         QCOMPARE(fields.mid(3), QList<QByteArray>(4, "false"));
@@ -505,7 +509,8 @@ void tst_ServerRules::redirectLines()
     const QList<QByteArray> fields = line.simplified().split(' ');
     QCOMPARE(fields.size(), 3);
     QVERIFY(fields[0].startsWith("/go/") && !fields[0].contains(':') && !fields[0].contains('*'));
-    QCOMPARE(QByteArray::fromPercentEncoding(fields[0].mid(4)), Rows[row].name);
+    QCOMPARE(QByteArray::fromPercentEncoding(fields[0].mid(4)),
+             Rows[row].name == "/" ? QByteArray() : Rows[row].name);
     QByteArray location = QByteArray(Rows[row].location).replace(' ', "%20");
     // Cloudflare's link is given the path "/" a browser gives a link without one, and its
     // backslashes before the query are written as the slashes a browser takes them for.
@@ -540,7 +545,7 @@ void tst_ServerRules::vercelRoutes()
     QList<int> rows;
     for (int row = 0; row < int(std::size(Rows)); ++row) {
         if (!QByteArray(Rows[row].refusedBy).split(' ').contains("vercel")) {
-            input += "name\tgo/" + Rows[row].name + '\n';
+            input += "name\tgo/" + (Rows[row].name == "/" ? QByteArray() : Rows[row].name) + '\n';
             rows += row;
         }
     }

@@ -29,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const brevasto::ReadRules read = brevasto::ReadRulesFile(kind.format, input);
         for (const brevasto::SkippedPart &part : read.skipped)
             Check(!part.why.isEmpty() && part.line >= 0);
-        // A name is a path of parts, none empty, "." or "..", perhaps ending in one slash.
+        // A name is "/" (the site's own address) or a path of parts, none empty, "." or "..",
+        // perhaps ending in one slash.
         for (const brevasto::ReadRule &rule : read.rules) {
+            if (rule.name == "/")
+                continue;
             const QByteArray parts = rule.name.endsWith('/') ? rule.name.chopped(1) : rule.name;
             Check(!parts.isEmpty());
             for (const QByteArray &part : parts.split('/'))

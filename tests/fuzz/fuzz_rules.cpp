@@ -171,8 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const std::string_view input(reinterpret_cast<const char *>(data) + 1, size - 1);
-    const std::string_view name = input.substr(0, std::min<std::size_t>(data[0] % 48, input.size()));
-    const std::string_view link = input.substr(name.size());
+    const std::string_view given = input.substr(0, std::min<std::size_t>(data[0] % 48, input.size()));
+    const std::string_view link = input.substr(given.size());
+    // "/" is the rule of the site's own address: the empty path under it.
+    const std::string_view name = given == "/" ? std::string_view() : given;
     // Firebase redirects with 301 or 302 only.
     const brevasto::PageOptions options{.status = 307};
     const brevasto::PageOptions firebaseOptions{.status = 301};
@@ -187,10 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (const brevasto::RulesKind &kind : brevasto::RulesKinds) {
         const bool firebase = kind.format == brevasto::RulesFormat::Firebase;
-        if (!brevasto::RuleProblem(kind.format, name, link, firebase ? firebaseOptions : options).empty())
+        if (!brevasto::RuleProblem(kind.format, given, link, firebase ? firebaseOptions : options).empty())
             continue;
         const std::string rule =
-            brevasto::Rule(kind.format, name, link, firebase ? firebaseOptions : options);
+            brevasto::Rule(kind.format, given, link, firebase ? firebaseOptions : options);
         Check(rule.find('\r') == std::string::npos);
         // A server sends on as it stands only what begins with scheme://, or an address on
         // the site itself.
