@@ -96,6 +96,7 @@ private slots:
     void batchDiff_data();
     void batchDiff();
     void batchChainsAndLoops();
+    void batchChainsFollowFolders();
     void cleanupTestCase();
 
 private:
@@ -1296,6 +1297,27 @@ void tst_CommandLine::batchChainsAndLoops()
     QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, dir.filePath(u"other"_s)}).exitCode, 0);
     QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--flatten"_s}).exitCode, 2);
     QCOMPARE(Brevasto({u"--batch"_s, csv, u"--out"_s, out, u"--site"_s, u"example.com"_s}).exitCode, 2);
+}
+
+void tst_CommandLine::batchChainsFollowFolders()
+{
+    // A name's folders are folders of its address: a link to another row's address in a
+    // folder, or to the folder's own address ("/"), is a chain.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"links.csv"_s);
+    WriteFile(csv, "name,link\n"
+                   "deals/a,https://example.com/go/deals/b\n"
+                   "deals/b,https://shop.example/end\n"
+                   "old,/go/\n"
+                   "/,https://shop.example/home\n"_ba);
+    const Run run = Brevasto({u"--batch"_s, csv, u"--out"_s, dir.filePath(u"rules"_s), u"--site"_s,
+                              u"https://example.com/go/"_s, u"--format"_s, u"nginx"_s});
+    QCOMPARE(run.err,
+             "brevasto: line 2: warning: a chain of redirects, deals/a -> deals/b (--flatten writes where "
+             "it ends, https://shop.example/end)\n"
+             "brevasto: line 4: warning: a chain of redirects, old -> / (--flatten writes where it ends, "
+             "https://shop.example/home)\n"_ba);
+    QCOMPARE(run.exitCode, 0);
 }
 
 void tst_CommandLine::cleanupTestCase()
