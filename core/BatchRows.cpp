@@ -24,7 +24,7 @@ const QList<QByteArray> KnownColumns{"name", "link", "status", "tags", "noindex"
 
 } // namespace
 
-QString NameProblem(const QByteArray &bytes, const QString &extension, bool folders)
+QString NameProblem(const QByteArray &bytes, const QString &extension)
 {
     // Most names are short printable ASCII that passes every check below: known so at once.
     constexpr qsizetype longest = 255; // a file name on Linux file systems, in bytes
@@ -39,21 +39,17 @@ QString NameProblem(const QByteArray &bytes, const QString &extension, bool fold
         return QStringLiteral("the name is empty");
     if (name != name.trimmed())
         return QStringLiteral("the name \"%1\" begins or ends with a blank").arg(name);
-    if (name.contains(u'\\') || (name.contains(u'/') && !folders))
+    if (name.contains(u'\\'))
         return QStringLiteral("the name \"%1\" holds a path separator").arg(name);
-    // A path of several parts, each a name of its own: browsers would make something else
-    // of an empty part, "." or "..", and a server of a leading slash.
-    if (!folders && name.startsWith(u'.'))
-        return QStringLiteral("the name \"%1\" starts with a dot").arg(name);
     // "/" alone is the rule of the site's (or --site's folder's) own address.
-    if (folders && extension.isEmpty() && name == u"/")
-        return {};
-    // One slash may end a rule's name, as a folder's address does ("old-post/"); a page's
-    // name ends in its file's.
     const bool rule = extension.isEmpty();
-    const QStringView parts =
-        folders && rule && name.endsWith(u'/') ? QStringView(name).chopped(1) : QStringView(name);
-    for (const QStringView part : folders ? parts.split(u'/') : QList<QStringView>()) {
+    if (rule && name == u"/")
+        return {};
+    // A path of several parts, each a name of its own: browsers would make something else
+    // of an empty part, "." or "..", and a server of a leading slash. One slash may end a
+    // rule's name, as a folder's address does ("old-post/"); a page's name ends in its file's.
+    const QStringView parts = rule && name.endsWith(u'/') ? QStringView(name).chopped(1) : QStringView(name);
+    for (const QStringView part : parts.split(u'/')) {
         if (part.isEmpty() || part == u"." || part == u"..")
             return QStringLiteral(
                        "the name \"%1\" has an empty part, \".\" or \"..\" between its slashes (write "
@@ -156,7 +152,7 @@ bool BatchRows::next(BatchRow &row)
                 m_rules ? RuleProblem(m_rules->format, View(row.name), View(row.link), row.options, m_site)
                         : OptionsProblem(m_type, row.options));
         if (row.problem.isEmpty())
-            row.problem = NameProblem(row.name, m_extension, true);
+            row.problem = NameProblem(row.name, m_extension);
         return true;
     }
     return false;

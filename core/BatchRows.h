@@ -84,8 +84,8 @@ private:
 QString ReadTags(const QByteArray &text, std::vector<Tag> &tags);
 
 // Why a name cannot be a file name in the output folder with this extension, or an empty
-// string. With `folders`, a name may be a path of several parts ("go/shoes"); a rule's
-// (no extension) may end in one slash.
-QString NameProblem(const QByteArray &bytes, const QString &extension, bool folders = false);
+// string. A name may be a path of several parts ("go/shoes"); a rule's (no extension) may
+// end in one slash, or be "/" alone, the site's own address.
+QString NameProblem(const QByteArray &bytes, const QString &extension);
 
 } // namespace brevasto

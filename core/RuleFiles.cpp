@@ -202,6 +202,16 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
         const QList<QByteArray> words = ApacheWords(raw.trimmed());
         const QByteArray directive = words.value(0).toLower();
         const auto skip = [&](const QString &why) { read.skipped += {line, why}; };
+        // The status a Redirect or RedirectMatch of four words names before its path, into
+        // `status`; false when that is no redirect's.
+        const auto statusWord = [&](int &status) {
+            if (words.size() != 4)
+                return true;
+            const std::optional<int> named = StatusOf(words[1]);
+            if (named && IsRedirectStatus(*named))
+                status = *named;
+            return named && IsRedirectStatus(*named);
+        };
         if (directive.startsWith("<virtualhost")) {
             inHost = true;
             host.clear();
@@ -229,16 +239,11 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
         };
         if (directive == "redirectmatch") {
             // RedirectMatch [status] "^/literal/path$" link
-            qsizetype at = 1;
             int status = KindOf(RulesFormat::Htaccess).unstatedStatus;
-            if (words.size() == 4) {
-                const std::optional<int> named = StatusOf(words[1]);
-                if (!named || !IsRedirectStatus(*named)) {
-                    skip(QStringLiteral("a RedirectMatch that does not redirect"));
-                    continue;
-                }
-                status = *named;
-                at = 2;
+            const qsizetype at = words.size() == 4 ? 2 : 1;
+            if (!statusWord(status)) {
+                skip(QStringLiteral("a RedirectMatch that does not redirect"));
+                continue;
             }
             const std::optional<QByteArray> path = LiteralPattern(words.value(at));
             const std::optional<QByteArray> name = path ? NameOfPath(*path, false) : std::nullopt;
@@ -295,17 +300,12 @@ void ReadHtaccess(const QByteArray &text, ReadRules &read)
         }
         if (directive == "redirect" || directive == "redirectpermanent" || directive == "redirecttemp") {
             // Redirect [status] /path link
-            qsizetype at = 1;
             int status =
                 directive == "redirectpermanent" ? 301 : KindOf(RulesFormat::Htaccess).unstatedStatus;
-            if (directive == "redirect" && words.size() == 4) {
-                const std::optional<int> named = StatusOf(words[1]);
-                if (!named || !IsRedirectStatus(*named)) {
-                    skip(QStringLiteral("a Redirect that does not redirect"));
-                    continue;
-                }
-                status = *named;
-                at = 2;
+            const qsizetype at = directive == "redirect" && words.size() == 4 ? 2 : 1;
+            if (at == 2 && !statusWord(status)) {
+                skip(QStringLiteral("a Redirect that does not redirect"));
+                continue;
             }
             // mod_alias compares the decoded path with the path as written.
             const std::optional<QByteArray> name = NameOfPath(words.value(at), false);

@@ -209,19 +209,7 @@ std::string LinkProblem(std::string_view rawLink)
         return "the link has no host after " + (schemeRelative ? std::string("//") : scheme + "://");
     if (!host.starts_with('[')) {
         // A browser decodes the host's %XX before it reads it.
-        std::string decoded;
-        for (std::size_t i = 0; i < host.size(); ++i) {
-            const auto hex = [&](std::size_t at) {
-                const char h = host[at];
-                return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F');
-            };
-            if (host[i] == '%' && i + 2 < host.size() && hex(i + 1) && hex(i + 2)) {
-                decoded += static_cast<char>(std::stoi(std::string(host.substr(i + 1, 2)), nullptr, 16));
-                i += 2;
-            } else {
-                decoded += host[i];
-            }
-        }
+        const std::string decoded = PercentDecoded(host);
         // Unicode's blanks it maps to a blank, which no host holds.
         if (const std::optional<char32_t> c = BlankOrControlIn(decoded))
             return *c < 32 || (*c >= 127 && *c <= 159)
@@ -381,19 +369,31 @@ int HexDigit(char c)
     return -1;
 }
 
-// A query key as text: %xx decoded, and "+" a blank, as servers read it.
-std::string DecodedKey(std::string_view key)
+} // namespace
+
+std::string PercentDecoded(std::string_view text)
 {
     std::string decoded;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        if (key[i] == '%' && i + 2 < key.size() && HexDigit(key[i + 1]) >= 0 && HexDigit(key[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexDigit(key[i + 1]) * 16 + HexDigit(key[i + 2]));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0
+            && HexDigit(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
             i += 2;
         } else {
-            decoded += key[i] == '+' ? ' ' : key[i];
+            decoded += text[i];
         }
     }
     return decoded;
+}
+
+namespace {
+
+// A query key as text: %xx decoded, and "+" a blank, as servers read it.
+std::string DecodedKey(std::string_view key)
+{
+    std::string blanks(key);
+    std::replace(blanks.begin(), blanks.end(), '+', ' ');
+    return PercentDecoded(blanks);
 }
 
 } // namespace

@@ -90,6 +90,9 @@ std::vector<std::string> MakePage(PageType type, std::string_view rawLink);
 // safe in any part of an address, and in any file that lists addresses.
 std::string PercentEncoded(std::string_view text);
 
+// %XX decoded where XX are hex digits; every other byte, "%" included, as it stands.
+std::string PercentDecoded(std::string_view text);
+
 // One fixed parameter to put into a link's query: a UTM tag or a sub-ID, as plain text.
 struct Tag
 {

@@ -1,7 +1,6 @@
 #include "Rules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -59,19 +58,7 @@ std::string RulePath(RulesFormat format, std::string_view name, std::string_view
     if (format == RulesFormat::Htaccess || format == RulesFormat::CloudflareBulk || site.empty())
         return std::string(name);
     const std::string_view folder = site.substr(std::min(site.find('/') + 1, site.size()));
-    std::string path;
-    for (std::size_t i = 0; i < folder.size(); ++i) {
-        const auto hex = [&](std::size_t at) {
-            return std::isxdigit(static_cast<unsigned char>(folder[at])) != 0;
-        };
-        if (folder[i] == '%' && i + 2 < folder.size() && hex(i + 1) && hex(i + 2)) {
-            path += static_cast<char>(std::stoi(std::string(folder.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            path += folder[i];
-        }
-    }
-    return path + std::string(name);
+    return PercentDecoded(folder) + std::string(name);
 }
 
 int Status(const PageOptions &options)

@@ -345,7 +345,7 @@ void tst_ServerRules::initTestCase()
             const HostileLink &hostile = m_corpus[std::size_t(row)];
             // As --batch judges a row: what the format can carry, then what a name may be.
             if (!brevasto::RuleProblem(kind.format, View(hostile.name), View(hostile.link), {}, Site).empty()
-                || !brevasto::NameProblem(hostile.name, {}, true).isEmpty()) {
+                || !brevasto::NameProblem(hostile.name, {}).isEmpty()) {
                 ++m_corpusRefused[format];
                 continue;
             }
